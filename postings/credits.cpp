@@ -1,5 +1,6 @@
 #include "postings/credits.h"
 #include "postings/coverage.h"
+#include "postings/credits_frame.h"
 
 #include <algorithm>
 #include <map>
@@ -31,11 +32,9 @@ using domain::Money;
 using data::FileId;
 using rt::blank;
 namespace fs = rt::file;
+using namespace frame;
 
-namespace {
-
-// The buffers a posting works in, given back to the caller as they were.
-auto kept_buffers() { return abc::KeptBuffers{CRE, CRS, INV, DEC, STO, SEN, FIN, CUS, TOT, SET}; }
+namespace frame {
 
 // The sales posting's files and the memos'.
 std::vector<FileId> written() {
@@ -43,13 +42,6 @@ std::vector<FileId> written() {
     out.push_back(FileId::CREDIT);
     out.push_back(FileId::CRSCRIPTION);
     return out;
-}
-
-// One memo posting: its files open, the setup read once, `body(setup)` in one transaction.
-template <class F>
-Failure in_transaction(F body) {
-    Posting posting(written(), FileId::CREDIT);
-    return posting.run_with_setup(body);
 }
 
 bool stored_memo(int32_t no, CreditRecord& out) {
@@ -78,20 +70,6 @@ bool holds_goods(const CrscriptionRecord& l, bool memo_void) { return l.ADDITEMT
 
 bool same_item(const CrscriptionRecord& a, const CrscriptionRecord& b) { return upper(a.STOCKNO) == upper(b.STOCKNO); }
 
-// A memo and its lines in line order. `kept_goods` are lines gone whose returned goods stay in
-// stock (a delete that keeps them): they count for the goods alone, their serial numbers going
-// back to the invoice that holds them (unless that invoice is going too). With no memo on file the lines return from
-// `invoice_if_none`.
-struct MemoState {
-    std::optional<CreditRecord> memo;
-    std::vector<CrscriptionRecord> lines;
-    std::vector<CrscriptionRecord> kept_goods;
-    int32_t invoice_if_none = 0;
-
-    int32_t memo_no() const { return memo ? memo->CreditMemoNo : lines.empty() ? 0 : lines.front().CreditMemoNo; }
-    int32_t invoice() const { return memo ? memo->INVOICENO : invoice_if_none; }
-    bool is_void() const { return memo && memo->VoidCreditMemo; }
-};
 
 // What a memo accounts for. The shape it shares with invoices (`sales::Effects`): per stock item
 // the units back in stock (as negative units sold; an auction lot's line makes its item again)
@@ -269,6 +247,21 @@ Failure refuse_effects(const MemoState& was, const MemoState& now, const MemoEff
                             std::to_string(r.invoice) + " did not sell: delete that line before crediting invoice " +
                             std::to_string(r.invoice) + ".");
     }
+    // A number two of its lines return (the same invoice filled in twice): one unit would come back
+    // for each line, the number once.
+    auto returning = [](const MemoState& m) {
+        std::map<std::pair<std::string, std::string>, int> n;
+        for (const auto& l : m.lines)
+            if (holds_goods(l, m.is_void()))
+                for (const auto& no : data::serials::held(l)) ++n[{upper(l.STOCKNO), no}];
+        return n;
+    };
+    const auto returned_before = returning(was);
+    for (const auto& [key, n] : returning(now)) {
+        auto b = returned_before.find(key);
+        if (n > 1 && (b == returned_before.end() || n > b->second))
+            return abc::refusal(memo + " returns " + serial_words(key.first, key.second) + " already.");
+    }
     // A number it returns now that is in stock already (another memo returned it, or it was never
     // sold), or that another invoice sold since: it would come back twice, the item's on hand
     // beyond its numbers in stock, or be taken from the invoice that holds it.
@@ -293,6 +286,22 @@ Failure refuse_effects(const MemoState& was, const MemoState& now, const MemoEff
                             std::to_string(SEN.INVOICENO) + " since c" + memo.substr(1) + " returned it from invoice " +
                             std::to_string(holder) + ": its return cannot be taken back.");
     }
+    // A serial number kept in stock that a live invoice's line holds (a memo of no invoice's
+    // return): that invoice would hold a number in stock, and its void or delete bring it back again.
+    if (!invoice_going)
+        for (const auto& l : now.kept_goods) {
+            if (!holds_goods(l, was.is_void())) continue;
+            for (const auto& no : data::serials::held(l)) {
+                const auto holders = live_holders(rt::CLIP(l.STOCKNO), no);
+                if (holders.empty()) continue;
+                return abc::refusal(memo + " returned " + serial_words(l.STOCKNO, no) + ", which invoice " +
+                                    std::to_string(holders.front()) +
+                                    " sold: kept in stock, it would come back again when that invoice is voided or "
+                                    "deleted. " +
+                                    (now.memo ? "Delete the line with its goods taken back out of stock."
+                                              : "Delete the credit memo with its goods taken back out of stock."));
+            }
+        }
     // Goods kept in stock of a live invoice: its lines still hold them, and its void or delete
     // would bring them back a second time.
     if (!now.kept_goods.empty() && was.invoice() != 0 && !was.is_void() && !invoice_going && !set.DONOTTRACKSTOCK) {
@@ -317,8 +326,11 @@ Failure refuse_effects(const MemoState& was, const MemoState& now, const MemoEff
 
 // The serial numbers the memo newly returns become available (one its invoice sold: a memo of an
 // invoice brings back only what that invoice sold); those it no longer returns are sold again
-// to the invoice that holds them, on that invoice's date.
-Failure post_serials(const MemoEffects& before, const MemoEffects& after) {
+// to the invoice that holds them, on that invoice's date. One no live invoice holds leaves stock
+// with the memo's goods, sold to none as the number of an invoice deleted without its goods is;
+// kept in stock (`kept`) with them, it stays.
+Failure post_serials(const MemoEffects& before, const MemoEffects& after,
+                     const std::set<std::pair<std::string, std::string>>& kept) {
     std::map<std::string, int32_t> in_stock;  // change of each item's count in stock
     for (const auto& [key, r] : after.serials) {
         if (before.serials.count(key)) continue;
@@ -334,7 +346,15 @@ Failure post_serials(const MemoEffects& before, const MemoEffects& after) {
     for (const auto& [key, r] : before.serials) {
         if (after.serials.count(key)) continue;
         const int32_t holder = holder_of(r);
-        if (holder == 0) continue;  // no invoice holds it: it stays as it is
+        if (holder == 0) {
+            if (kept.count(key) || !fetch_serial(r.stock_no, r.serial) || SEN.COUNTER != 1) continue;
+            SEN.COUNTER = 0;
+            SEN.DATESOLD = 0;
+            SEN.INVOICENO = 0;
+            if (auto f = update(FileId::SERIALNO)) return f;
+            --in_stock[r.stock_no];
+            continue;
+        }
         INV = InvoiceRecord{};
         INV.InvoiceNo = holder;
         const int32_t date = access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign ? INV.Date : 0;
@@ -407,7 +427,7 @@ double credit_of(const std::map<int32_t, double>& m, int32_t invoice) {
 // The one way a memo posts: the effects of the memo as stored (`was`) and as the operation leaves
 // it (`now`, its lines noting what earlier returns still settle), the folder's refusal judged on
 // the effects after, then their difference written. The caller writes the memo and its lines.
-Failure post_change(const MemoState& was, MemoState& now, const SetUpRecord& set, const std::string& operator_name = {}) {
+Failure post_change(const MemoState& was, MemoState& now, const SetUpRecord& set, const std::string& operator_name) {
     carry_back_orders(was, now);
     const MemoEffects before = effects_of(was), after = effects_of(now);
     if (auto f = refuse_effects(was, now, before, after, set)) return f;
@@ -423,7 +443,11 @@ Failure post_change(const MemoState& was, MemoState& now, const SetUpRecord& set
             }))
             return f;
     }
-    if (auto f = post_serials(before, after)) return f;
+    std::set<std::pair<std::string, std::string>> kept;
+    for (const auto& l : now.kept_goods)
+        if (holds_goods(l, was.is_void()))
+            for (const auto& n : data::serials::held(l)) kept.insert({upper(l.STOCKNO), n});
+    if (auto f = post_serials(before, after, kept)) return f;
     const int32_t no = now.memo_no() ? now.memo_no() : was.memo_no();
     if (before.row || after.row)
         if (auto f = put_ledger(no, after.row ? &*after.row : nullptr, operator_name)) return f;
@@ -451,82 +475,7 @@ Failure write_changed_lines(const MemoState& was, const MemoState& now) {
     return std::nullopt;
 }
 
-Failure insert_line(CrscriptionRecord& l) {
-    CRS = l;
-    CRS.RECORDNO = 0;
-    CRS.ItemNo = 0;
-    if (auto f = insert(FileId::CRSCRIPTION)) return f;
-    l = CRS;
-    return std::nullopt;
-}
-
-// Adds lines to one memo within a transaction: the file numbers the first (a search for the
-// highest record and item numbers), the rest follow it, as the transaction's write lock keeps
-// every other writer out. A clash all the same falls back to the file's numbering.
-class LineAdder {
-public:
-    Failure add(CrscriptionRecord& l) {
-        if (next_record_ != 0) {
-            CRS = l;
-            CRS.RECORDNO = next_record_;
-            CRS.ItemNo = next_item_;
-            fs::ADD(access(FileId::CRSCRIPTION)->file());
-            if (!rt::ERRORCODE()) {
-                l = CRS;
-                ++next_record_;
-                ++next_item_;
-                return std::nullopt;
-            }
-            if (rt::ERRORCODE() != rt::err::DuplicateKey) return failure_of(FileId::CRSCRIPTION);
-        }
-        if (auto f = insert_line(l)) return f;
-        next_record_ = l.RECORDNO + 1;
-        next_item_ = l.ItemNo + 1;
-        return std::nullopt;
-    }
-
-private:
-    int32_t next_record_ = 0, next_item_ = 0;
-};
-
-// The memo's state with the stored line `record_no` (0 or gone: none) become `after` (nullptr:
-// the line goes; with `keep_goods` its returned goods stay in stock).
-MemoState with_line(const MemoState& was, int32_t record_no, const CrscriptionRecord* after, bool keep_goods = false) {
-    MemoState now = was;
-    auto it = std::find_if(now.lines.begin(), now.lines.end(),
-                           [&](const CrscriptionRecord& l) { return record_no != 0 && l.RECORDNO == record_no; });
-    if (it != now.lines.end()) {
-        if (!after && keep_goods) now.kept_goods.push_back(*it);
-        if (after) *it = *after;
-        else now.lines.erase(it);
-    } else if (after) {
-        now.lines.push_back(*after);
-    }
-    return now;
-}
-
-const CrscriptionRecord* line_in(const MemoState& s, int32_t record_no) {
-    for (const auto& l : s.lines)
-        if (record_no != 0 && l.RECORDNO == record_no) return &l;
-    return nullptr;
-}
-
-// The stock the line `record_no` (0: new) posts becomes that of `after` (nullptr: none), which is
-// left as it is to be stored.
-Failure move(int32_t record_no, CrscriptionRecord* after, const SetUpRecord& set) {
-    CrscriptionRecord stored{};
-    const bool had = stored_line(record_no, stored);
-    const int32_t memo_no = after ? after->CreditMemoNo : had ? stored.CreditMemoNo : 0;
-    const MemoState was = stored_state(memo_no);
-    MemoState now = with_line(was, had ? record_no : 0, after);
-    if (auto f = post_change(was, now, set)) return f;
-    if (after)
-        if (const CrscriptionRecord* l = line_in(now, record_no); l && had) *after = *l;
-    if (after && !had) *after = now.lines.back();
-    return std::nullopt;
-}
-
-}  // namespace
+}  // namespace frame
 
 CreditFiles::CreditFiles() {
     for (FileId id : {FileId::CREDIT, FileId::CRSCRIPTION}) {
@@ -548,185 +497,6 @@ std::vector<CrscriptionRecord> memo_lines(int32_t memo_no) {
     return read_rows_of(
         FileId::CRSCRIPTION, CRS, CRS_CreditMemoNo_Key, [&] { CRS.CreditMemoNo = memo_no; },
         [&] { return CRS.CreditMemoNo == memo_no; });
-}
-
-Failure move_credit_line(int32_t record_no, CrscriptionRecord* after) {
-    POSTING_REACHED();
-    CrscriptionRecord line = after ? *after : CrscriptionRecord{};
-    Failure f;
-    {
-        auto keep = kept_buffers();
-        f = in_transaction([&](const SetUpRecord& set) { return move(record_no, after ? &line : nullptr, set); });
-    }
-    if (!f && after) *after = line;
-    return f;
-}
-
-Failure store_credit_line(CrscriptionRecord& line) {
-    POSTING_REACHED();
-    CrscriptionRecord result = line;
-    Failure f;
-    {
-        auto keep = kept_buffers();
-        f = in_transaction([&](const SetUpRecord& set) -> Failure {
-            CrscriptionRecord stored{};
-            const bool exists = stored_line(result.RECORDNO, stored);
-            if (auto f = move(exists ? result.RECORDNO : 0, &result, set)) return f;
-            if (!exists) return insert_line(result);
-            // Read again: the posting read other records of the file.
-            if (!stored_line(result.RECORDNO, stored)) return failure_of(FileId::CRSCRIPTION);
-            CRS = result;
-            return update(FileId::CRSCRIPTION);
-        });
-    }
-    if (!f) line = result;
-    return f;
-}
-
-Failure delete_credit_line(int32_t record_no, bool take_out) {
-    POSTING_REACHED();
-    auto keep = kept_buffers();
-    return in_transaction([&](const SetUpRecord& set) -> Failure {
-        CrscriptionRecord stored{};
-        if (!stored_line(record_no, stored)) return std::nullopt;
-        const MemoState was = stored_state(stored.CreditMemoNo);
-        MemoState now = with_line(was, record_no, nullptr, !take_out);
-        if (auto f = post_change(was, now, set)) return f;
-        if (!stored_line(record_no, stored)) return failure_of(FileId::CRSCRIPTION);
-        return remove_current(FileId::CRSCRIPTION);
-    });
-}
-
-bool creditable_invoice(int32_t invoice_no) {
-    if (invoice_no == 0) return false;
-    auto keep = kept_buffers();
-    auto* f = access(FileId::INVOICE);
-    const bool opened = f->Open() == Level::Benign;
-    INV = InvoiceRecord{};
-    INV.InvoiceNo = invoice_no;
-    bool ok = f->TryFetch(INV_InvoiceNo_Key) == Level::Benign && !INV.Quotes && !INV.VoidInvoice && INV.Date != 0;
-    if (opened) f->Close();
-    return ok;
-}
-
-Failure return_invoice_lines(int32_t memo_no, int32_t invoice_no, int32_t date, int* added) {
-    POSTING_REACHED();
-    if (added) *added = 0;
-    if (invoice_no == 0) return std::nullopt;
-    auto keep = kept_buffers();
-    int count = 0;
-    Failure f = in_transaction([&](const SetUpRecord& set) -> Failure {
-        // The invoice is read once, for whether it can be credited and for its date.
-        INV = InvoiceRecord{};
-        INV.InvoiceNo = invoice_no;
-        if (access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) != Level::Benign || INV.Quotes || INV.VoidInvoice ||
-            INV.Date == 0)
-            return std::nullopt;
-        const double by_amount = domain::amount_discount(INV, data::tax_system(set.DISPLAYTAXTYPE));
-        const InvoiceRecord invoice = INV;
-        const CustomerRecord customer = sales::customer_of(invoice);
-        std::vector<DescriptionRecord> lines = sales::document_lines(invoice_no);
-        // A line whose charged units a back-order invoice delivered charged them too, and that
-        // delivery's line charged nothing: each comes back at what its own units were charged.
-        for (auto& d : lines) {
-            if (d.BACKORDERDELIVERED == 0 && d.BACKORDERLINE == 0) continue;
-            d.BACKORDERDELIVERED = 0;
-            d.BACKORDERLINE = 0;
-            domain::compute_line(d, domain::line_rules(set, invoice, customer));
-        }
-        const MemoState was = stored_state(memo_no);
-        MemoState now = was;
-        now.invoice_if_none = invoice_no;
-        // A reserved memo notes its invoice now, so that giving it up sells the serial numbers
-        // it freed to that invoice again.
-        const bool note_invoice = now.memo && !saved(*now.memo) && now.memo->INVOICENO != invoice_no;
-        if (note_invoice) now.memo->INVOICENO = invoice_no;
-        const std::string labor = rt::CLIP(set.LABORCHARGESTRING);
-        // The invoice's discount by amount comes back with the lines it was taken from, each
-        // with its share, so a memo of some of them credits only theirs.
-        const domain::LineSums taken_from = domain::sum_lines(lines);
-        const size_t first_new = now.lines.size();
-        for (const auto& d : lines) {
-            CrscriptionRecord l{};
-            l.CreditMemoNo = memo_no;
-            l.ItemNo = d.ItemNo;
-            l.LABORBUTTON = d.LABORBUTTON;
-            l.CATAGORY = d.CATAGORY;
-            l.PONUMBER = d.PONUMBER;
-            l.PACKAGESIZE = d.PACKAGESIZE;
-            l.DESCRIPTION = d.DESCRIPTION;
-            l.QUANTITY = d.QUANTITY;
-            l.COST = d.COST;
-            l.AMOUNTCOST = d.AMOUNTCOST;
-            l.PRICE = d.PRICE;
-            l.DISCOUNTAMOUNT = d.DISCOUNTAMOUNT;
-            l.LINEITEMDISCOUNT = d.LINEITEMDISCOUNT;
-            l.AMOUNT = d.AMOUNT;
-            l.TAX = d.TAX;
-            l.GST = d.GST;
-            l.COUNTYTAX = d.COUNTYTAX;
-            l.CITYTAX = d.CITYTAX;
-            l.STOCKNO = d.StockNo;
-            l.SERIALNO = d.SERIALNO;
-            l.SERIALNOS = d.SERIALNOS;
-            l.TAXABLE = d.TAXABLE;
-            l.GSTTAXABLE = d.GSTTAXABLE;
-            l.AUCTIONITEM = d.AUCTIONITEM;
-            l.CUSTOMERNO = d.CustomerNo;
-            l.DATE = date;
-            if (!d.LABORBUTTON)
-                l.SHAREDDISCOUNT = domain::line_share(by_amount, taken_from, domain::line_net(d), d.TAXABLE == 1);
-            // Only goods the invoice sold come back (to a void memo, once it is no longer
-            // void): a labor line returns nothing.
-            l.ADDITEMTOSTOCK = !d.LABORBUTTON && !blank(d.StockNo) && !rt::equal_nocase(rt::CLIP(d.StockNo), labor);
-            if (set.ALWAYSRESTOCKFEE) {
-                l.RESTOCKINGCHECK = 1;
-                l.RESTOCKINGFEE = set.RESTOCKINGFEE;
-                l.RESTOCKINGAMOUNT = set.USERESTOCKINGPERCENT ? l.AMOUNT * set.RESTOCKINGFEE / 100 : set.RESTOCKINGFEE;
-            }
-            now.lines.push_back(l);
-        }
-        if (auto f = post_change(was, now, set)) return f;
-        if (note_invoice) {
-            CreditRecord stored{};
-            if (!stored_memo(memo_no, stored)) return failure_of(FileId::CREDIT);
-            CRE.INVOICENO = invoice_no;
-            if (auto f = update(FileId::CREDIT)) return f;
-        }
-        LineAdder adder;
-        for (size_t i = first_new; i < now.lines.size(); ++i) {
-            if (auto f = adder.add(now.lines[i])) return f;
-            ++count;
-        }
-        return std::nullopt;
-    });
-    if (!f && added) *added = count;
-    return f;
-}
-
-Failure copy_memo_lines(int32_t from, int32_t to, int32_t date) {
-    POSTING_REACHED();
-    const std::vector<CrscriptionRecord> lines = memo_lines(from);
-    auto keep = kept_buffers();
-    return in_transaction([&](const SetUpRecord& set) -> Failure {
-        const MemoState was = stored_state(to);
-        MemoState now = was;
-        const size_t first_new = now.lines.size();
-        for (auto l : lines) {
-            l.RECORDNO = 0;
-            l.CreditMemoNo = to;
-            l.DATE = date;
-            // No goods moved for a copy.
-            l.ADDITEMTOSTOCK = 0;
-            l.BACKORDERLOWERED = 0;
-            now.lines.push_back(l);
-        }
-        if (auto f = post_change(was, now, set)) return f;
-        LineAdder adder;
-        for (size_t i = first_new; i < now.lines.size(); ++i)
-            if (auto f = adder.add(now.lines[i])) return f;
-        return std::nullopt;
-    });
 }
 
 namespace {
@@ -885,6 +655,30 @@ Failure take_back(int32_t memo_no, bool take_out_stock, double* refunded) {
     return f;
 }
 const bool take_back_registered = (sales::set_memo_take_back(&take_back), true);
+
+// The invoice postings ask which standing memo returns a serial number they would give up. The
+// memo files are opened for the reading where the caller's posting has not.
+int32_t memo_returning(const std::string& stock_no, const std::string& serial) {
+    auto keep = abc::KeptBuffers{CRE, CRS};
+    auto* lines = access(FileId::CRSCRIPTION);
+    auto* memos = access(FileId::CREDIT);
+    const bool lines_opened = lines->Open() == Level::Benign, memos_opened = memos->Open() == Level::Benign;
+    int32_t found = 0;
+    fs::SET(lines->file());
+    while (found == 0 && lines->TryNext() == Level::Benign) {
+        if (!CRS.ADDITEMTOSTOCK || !rt::equal_nocase(rt::CLIP(CRS.STOCKNO), rt::CLIP(stock_no))) continue;
+        const auto held = data::serials::held(CRS);
+        if (std::none_of(held.begin(), held.end(), [&](const std::string& n) { return rt::equal_nocase(n, serial); }))
+            continue;
+        const int32_t memo_no = CRS.CreditMemoNo;
+        CreditRecord m{};
+        if (stored_memo(memo_no, m) && !m.VoidCreditMemo) found = memo_no;
+    }
+    if (lines_opened) lines->Close();
+    if (memos_opened) memos->Close();
+    return found;
+}
+const bool returning_registered = (sales::set_memo_returning(&memo_returning), true);
 }  // namespace
 
 }  // namespace postings::credits

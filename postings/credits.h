@@ -24,11 +24,15 @@
 //   - The count of every credit memo running total is the number of memos saved (void ones
 //     included, reserved numbers not).
 // A serial number the memo no longer returns goes back to the live invoice whose line holds it:
-// the memo's invoice, or for a memo of no invoice the one that does. Refused (abc::refusal, the
+// the memo's invoice, or for a memo of no invoice the one that does; with none, it leaves stock
+// with the memo's goods, sold to none. Refused (abc::refusal, the
 // record named, nothing written): giving one back that another invoice sold since; turning the
 // memo to an invoice that did not sell a number it returned; keeping in stock goods of a live
 // invoice when the memo or its line is deleted (that invoice's void or delete would bring them
-// back again). A memo taken away with its invoice keeps a cash refund on the customer's account.
+// back again), or a serial number a live invoice's line holds. While the memo stands, the invoice
+// whose sale of a number it returned cannot give the number up (the invoice postings ask through
+// sales::set_memo_returning). A memo taken away with its invoice keeps a cash refund on the
+// customer's account.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -19,6 +19,7 @@
 #include "domain/totals.h"
 #include "platform/rt/numbers.h"
 #include "platform/rt/strings.h"
+#include "postings/purchasing_frame.h"
 #include "postings/purchasing_parts.h"
 #include "postings/vendors.h"
 
@@ -29,43 +30,17 @@ using domain::Money;
 using data::FileId;
 using rt::blank;
 namespace fs = rt::file;
+using namespace frame;
 
 namespace {
 
-// Every file the postings open; a transaction holds at most eleven, so each enrols its share.
-const FileId kWritten[] = {FileId::PURORDER, FileId::PURDESCRIPTION, FileId::STSTREND, FileId::VENFIN,
-                           FileId::VENDOR,   FileId::ACCOUNT,        FileId::STOCK,    FileId::TOTALINV,
-                           FileId::INVOICE,  FileId::DESCRIPTION,    FileId::SERIALNO, FileId::FINANCE,
-                           FileId::CUSTOMER};
-// What an order, its lines, receipts and payments write.
-const std::vector<FileId> kOrder = {FileId::PURORDER, FileId::PURDESCRIPTION, FileId::STSTREND, FileId::VENFIN,
-                                    FileId::VENDOR,   FileId::ACCOUNT,        FileId::STOCK,    FileId::TOTALINV};
 // A save that makes the customer's invoice: the order's share and the sales posting's.
 const std::vector<FileId> kWithInvoice = {FileId::PURORDER, FileId::VENFIN,      FileId::VENDOR,
                                           FileId::TOTALINV, FileId::INVOICE,     FileId::DESCRIPTION,
                                           FileId::STOCK,    FileId::SERIALNO,    FileId::FINANCE,
                                           FileId::CUSTOMER};
 
-// The buffers a posting works in, given back to the caller as they were.
-auto kept_buffers() { return abc::KeptBuffers{PUR, PUD, STS, VEF, VEN, ACC, STO, TOT, INV, DEC, CUS, SET}; }
-
-// One order posting: every file the postings use open (`ids` enrolled in the transaction), the
-// setup read once, `body(setup)` in one transaction.
-template <class F>
-Failure in_transaction(F body, const std::vector<FileId>& ids = kOrder) {
-    Posting posting(ids, FileId::PURORDER, {std::begin(kWritten), std::end(kWritten)});
-    return posting.run_with_setup(body);
-}
-
 bool tracked(const StockRecord& item, const SetUpRecord& set) { return !item.DoNotTrackStock && !set.DONOTTRACKSTOCK; }
-
-bool fetch_order(int32_t order_no, PurOrderRecord& out) {
-    PUR = PurOrderRecord{};
-    PUR.POrderNo = order_no;
-    if (order_no == 0 || access(FileId::PURORDER)->TryFetch(PUR_POrderNo_Key) != Level::Benign) return false;
-    out = PUR;
-    return true;
-}
 
 // The item's units on order moved by `change`; a receipt clears the order's mark on it, units
 // put on order set it. An item not tracked keeps none.
@@ -123,10 +98,6 @@ bool stored_line(int32_t record_no, PurDescriptionRecord& out) {
 std::vector<VenFinRecord> ledger_rows(int32_t order_no) {
     return rows_of(FileId::VENFIN, VEF, VEF_POrderNo_Key, [&] { VEF.POrderNo = order_no; },
                    [&] { return VEF.POrderNo == order_no; });
-}
-std::vector<StstrendRecord> receipt_rows(int32_t order_no) {
-    return rows_of(FileId::STSTREND, STS, STS_PurOrderNo_Key, [&] { STS.PORDERNO = order_no; },
-                   [&] { return STS.PORDERNO == order_no; });
 }
 
 bool posted(const PurOrderRecord& o) { return o.POrderNo != 0 && o.Date != 0 && !o.VoidPurchaseOrder; }
@@ -231,6 +202,23 @@ Failure delete_rows_of(FileId id, const std::vector<int32_t>& record_nos, const 
 }
 
 }  // namespace
+
+namespace frame {
+
+bool fetch_order(int32_t order_no, PurOrderRecord& out) {
+    PUR = PurOrderRecord{};
+    PUR.POrderNo = order_no;
+    if (order_no == 0 || access(FileId::PURORDER)->TryFetch(PUR_POrderNo_Key) != Level::Benign) return false;
+    out = PUR;
+    return true;
+}
+
+std::vector<StstrendRecord> receipt_rows(int32_t order_no) {
+    return rows_of(FileId::STSTREND, STS, STS_PurOrderNo_Key, [&] { STS.PORDERNO = order_no; },
+                   [&] { return STS.PORDERNO == order_no; });
+}
+
+}  // namespace frame
 
 OrderFiles::OrderFiles() {
     for (FileId id : kWritten)
@@ -729,185 +717,6 @@ Failure void_order(int32_t order_no, int32_t date, const std::string& salesman,
         if (auto f = update(FileId::PURORDER)) return f;
         if (auto f = post_effects(order_no, effects_of(before), effects_of(after), set, {.recount = true})) return f;
         return drop_new_items(before.lines, drop_items);
-    });
-}
-
-int make_receipt_rows(int32_t order_no) {
-    auto keep = kept_buffers();
-    int made = 0;
-    Failure f = in_transaction([&](const SetUpRecord&) -> Failure {
-        if (!receipt_rows(order_no).empty()) return std::nullopt;
-        for (const auto& l : order_lines(order_no)) {
-            STS = StstrendRecord{};
-            STS.PORDERNO = l.PurOrderNo;
-            STS.PODATE = l.Date;
-            STS.Vendor = rt::CLIP(l.Vendor);
-            STS.ACCOUNTNO = rt::CLIP(l.ACCOUNTNO);
-            STS.StockNo = rt::CLIP(l.StockNo);
-            STS.PARTNO = rt::CLIP(l.PARTNO);
-            STS.COST = l.COST;
-            STS.AMOUNTRECEIVED = l.QUANTITY;
-            STS.AMOUNTDUE = l.QUANTITY;
-            STS.DESCRIPTION = rt::CLIP(l.DESCRIPTION).substr(0, 250);
-            if (auto f = insert(FileId::STSTREND)) return f;
-            ++made;
-        }
-        return std::nullopt;
-    });
-    if (f) {
-        f->report();
-        return 0;
-    }
-    return made;
-}
-
-bool still_due(const StstrendRecord& row) { return rt::CLIP(row.UPDATED) != "U" || row.AMOUNTDUE != 0; }
-bool awaits_posting(const StstrendRecord& row) { return rt::CLIP(row.UPDATED) != "U"; }
-void enter_receipt(StstrendRecord& row) { row.UPDATED.clear(); }
-
-ReceiptResult receive_rows(const std::vector<int32_t>& record_nos, int32_t order_no, int32_t today,
-                           int32_t untagged_date) {
-    POSTING_REACHED();
-    ReceiptResult result;
-    auto keep = kept_buffers();
-    int posted_rows = 0;
-    result.failure = in_transaction([&](const SetUpRecord& set) -> Failure {
-        // The orders whose rows are received, as they stand: their units come off order by the
-        // difference of their effects.
-        std::map<int32_t, OrderState> before;
-        for (int32_t no : record_nos) {
-            STS = StstrendRecord{};
-            STS.RECORDNO = no;
-            if (access(FileId::STSTREND)->TryFetch(STS_RecordNo_Key) != Level::Benign || STS.PORDERNO == 0) continue;
-            const int32_t order = STS.PORDERNO;
-            if (!before.count(order)) before.emplace(order, order_state(order));
-        }
-        for (int32_t no : record_nos) {
-            STS = StstrendRecord{};
-            STS.RECORDNO = no;
-            if (access(FileId::STSTREND)->TryFetch(STS_RecordNo_Key) != Level::Benign) continue;
-            // A row posted since its amount was last entered has brought that amount in already.
-            if (!awaits_posting(STS)) continue;
-            StstrendRecord row = STS;
-            const double r = row.AMOUNTRECEIVED;
-            // A stock number finds its own item or none: the part number stands in only for a
-            // blank stock number.
-            bool found = fetch_item(row.StockNo);
-            if (blank(row.StockNo) && !blank(row.PARTNO)) {
-                STO = StockRecord{};
-                STO.PartNo = rt::CLIP(row.PARTNO);
-                fs::SET(STO_PartNo_Key, STO_PartNo_Key);
-                found = access(FileId::STOCK)->TryNext() == Level::Benign && rt::equal_nocase(rt::CLIP(STO.PartNo), rt::CLIP(row.PARTNO));
-            }
-            if (found) {
-                const double h = STO.AmountInStock, c = STO.Cost, n = row.COST;
-                if (set.USEAVERAGECOST) {
-                    // With nothing on hand after the receipt there is no average to take.
-                    if (h + r != 0) STO.Cost = (h * c + r * n) / (h + r);
-                    else if (n != 0) STO.Cost = n;
-                } else if (n != 0) {
-                    STO.Cost = n;
-                }
-                STO.AmountInStock = h + r;
-                // Found by its part number, the row does not name the item: its opening figure keeps it.
-                if (blank(row.StockNo)) STO.OpeningAmount += r;
-                if (auto f = update(FileId::STOCK)) return f;
-            }
-            STS = row;
-            if (found && !blank(row.StockNo)) STS.RECEIVEDTOTAL = row.RECEIVEDTOTAL + r;
-            STS.UPDATED.assign(1, 'U');  // assign: GCC 12 sees a false overlap in = "U" here
-            STS.DATERECEIVED = today;
-            STS.MONTH = rt::MONTH(today);
-            STS.AMOUNTDUE = row.AMOUNTDUE - r;
-            if (auto f = update(FileId::STSTREND)) return f;
-            ++posted_rows;
-        }
-        // What came beyond a row's amount due was never on order: its rows' due stops at 0.
-        for (const auto& [order, was] : before) {
-            OrderState now = was;
-            now.receipts = receipt_rows(order);
-            if (auto f = post_effects(order, effects_of(was), effects_of(now), set, {.date = today, .received = true}))
-                return f;
-        }
-        const int32_t date = posted_rows ? today : untagged_date;
-        if (date == 0) return std::nullopt;
-        PurOrderRecord order;
-        if (!fetch_order(order_no, order)) return std::nullopt;
-        PUR.DateRecveived = date;
-        return update(FileId::PURORDER);
-    });
-    if (!result.failure) result.posted = posted_rows;
-    return result;
-}
-
-PaymentOutcome store_payment(VenFinRecord& row, double stored_amount) {
-    POSTING_REACHED();
-    PaymentOutcome out;
-    VenFinRecord result = row;
-    auto keep = kept_buffers();
-    OrderFiles files;
-    PurOrderRecord order;
-    if (!fetch_order(row.POrderNo, order)) {
-        out.result = PaymentResult::NoOrder;
-        return out;
-    }
-    // An order that owes nothing apart from this payment takes no further payment.
-    if (rt::round_cents(order.AmountOwed + stored_amount) <= 0) {
-        out.result = PaymentResult::PaidOff;
-        return out;
-    }
-    out.failure = in_transaction([&](const SetUpRecord&) -> Failure {
-        VenFinRecord before{};
-        bool had = false;
-        if (result.RECORDNO != 0) {
-            VEF = VenFinRecord{};
-            VEF.RECORDNO = result.RECORDNO;
-            had = access(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) == Level::Benign;
-            before = VEF;
-        }
-        // A row the form reserved (numbered, nothing in it yet) is a new payment.
-        const bool reserved = had && before.POrderNo == 0 && before.AmountPaid == 0 && before.Date == 0;
-        result.CheckPurchaseOrder = 0;
-        postings::vendors::PaymentOptions how;
-        how.expense_on_change = postings::vendors::ExpenseWrite::RefreshOrInsert;
-        if (auto f = postings::vendors::apply_payment(result, had && !reserved ? &before : nullptr, how))
-            return f;
-        if (had) {
-            VEF = VenFinRecord{};
-            VEF.RECORDNO = result.RECORDNO;
-            if (access(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return failure_of(FileId::VENFIN);
-            VEF = result;
-            if (auto f = update(FileId::VENFIN)) return f;
-        } else {
-            VEF = result;
-            VEF.RECORDNO = 0;
-            if (auto f = insert(FileId::VENFIN)) return f;
-        }
-        result = VEF;
-        return std::nullopt;
-    });
-    if (!out.failure) {
-        out.result = PaymentResult::Stored;
-        row = result;
-    }
-    return out;
-}
-
-Failure delete_payment(int32_t record_no) {
-    POSTING_REACHED();
-    auto keep = kept_buffers();
-    return in_transaction([&](const SetUpRecord&) -> Failure {
-        VEF = VenFinRecord{};
-        VEF.RECORDNO = record_no;
-        if (access(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return std::nullopt;
-        const VenFinRecord row = VEF;
-        // The order's own row is its charge, which goes only with the order.
-        if (row.CheckPurchaseOrder) return std::nullopt;
-        if (auto f = postings::vendors::reverse_payment(row)) return f;
-        VEF = VenFinRecord{};
-        VEF.RECORDNO = record_no;
-        if (access(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) != Level::Benign) return failure_of(FileId::VENFIN);
-        return remove_current(FileId::VENFIN);
     });
 }
 

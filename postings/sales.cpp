@@ -265,6 +265,16 @@ MemoTakeBack memo_take_back = nullptr;
 
 void set_memo_take_back(MemoTakeBack take_back) { memo_take_back = take_back; }
 
+namespace {
+MemoReturning memo_returning = nullptr;
+}  // namespace
+
+void set_memo_returning(MemoReturning returning) { memo_returning = returning; }
+
+int32_t memo_returning_serial(const std::string& stock_no, const std::string& serial) {
+    return memo_returning ? memo_returning(stock_no, serial) : 0;
+}
+
 Failure take_back_memos(int32_t invoice_no, bool goods_back, double* refunded) {
     POSTING_REACHED();
     if (refunded) *refunded = 0;

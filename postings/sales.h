@@ -14,6 +14,8 @@
 //     line and added to the item's back-ordered amount). Its serial numbers are marked sold to
 //     the document: one in DEC.SERIALNO, or several in DEC.SERIALNOS when DEC.SERIALNO reads
 //     "- See Description -" (data/dictionary/serials.h; the description only prints them).
+//     A number whose sale a standing credit memo returned is not given up (refused) until the
+//     memo goes: its unit is back in stock on the memo already.
 //     Unless the company charges back-ordered units, its amount is for what stock served (its
 //     quantity less its back order); the back-ordered units are charged when the back-order run
 //     invoices them. A quote's line charges its whole quantity.
@@ -214,5 +216,10 @@ Failure take_back_memos(int32_t invoice_no, bool goods_back, double* refunded = 
 
 // The credit memos written against the invoice, by number.
 std::vector<int32_t> memos_against(int32_t invoice_no);
+
+// The credit memo standing (not void) whose line returns the serial number to stock, 0 for none.
+// The memo posting registers the reading, as for the take-back above.
+using MemoReturning = int32_t (*)(const std::string& stock_no, const std::string& serial);
+void set_memo_returning(MemoReturning returning);
 
 }  // namespace postings::sales

@@ -190,6 +190,24 @@ Failure post_change(const DocumentState& before, const DocumentState& after, con
         }
     }
     if (auto f = refuse_effects(was, now, after, set)) return f;
+    // A number the document gives up whose sale a standing memo returned (the number is no longer
+    // sold to it: in stock on that memo, or sold again since): giving it back would count its unit
+    // twice, and with the goods gone the number would stay sold to the invoice that sold it again,
+    // which the memo's return no longer answers for. The memo goes first.
+    for (const auto& [key, h] : was.serials) {
+        if (lines_after.serials.count(key)) continue;
+        SEN = SerialNoRecord{};
+        SEN.STOCKNO = h.stock_no;
+        SEN.SERIALNO = h.serial;
+        if (access(FileId::SERIALNO)->TryFetch(SEN_StockNo_Key) != Level::Benign) continue;
+        if (SEN.COUNTER == 0 && SEN.INVOICENO == no) continue;  // its own sale stands
+        if (!goods_back && SEN.COUNTER == 1) continue;  // no unit comes back; the memo keeps the number
+        const int32_t memo = memo_returning_serial(h.stock_no, h.serial);
+        if (memo == 0) continue;
+        return abc::refusal("Credit memo " + std::to_string(memo) + " returned Serial # " + h.serial + " of Stock # " +
+                            h.stock_no + ", which invoice " + std::to_string(no) +
+                            " sold: void or delete the memo before the invoice gives the number up.");
+    }
     if (holds(before))
         for (const auto& l : before.lines)
             if ((l.BACKORDERLINE != 0 || l.BACKORDERFROM != 0) && !held_after.count(l.RECORDNO))

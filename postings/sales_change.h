@@ -92,6 +92,10 @@ void assign_back_orders(const DocumentState& before, DocumentState& after, int32
 Failure post_change(const DocumentState& before, const DocumentState& after, const SetUpRecord& set,
                    bool goods_back = true, bool* over_limit = nullptr, int32_t caller_writes = 0);
 
+// The standing credit memo whose line returns the serial number (sales.cpp, through the memo
+// posting's registered reading), 0 for none.
+int32_t memo_returning_serial(const std::string& stock_no, const std::string& serial);
+
 // ---- back-order deliveries (sales_deliveries.cpp) ----
 // " of Stock # X" for a line that names an item.
 std::string stock_words(const DescriptionRecord& l);

@@ -30,10 +30,12 @@ inline void Clerk::book_memo(const Memo& m, int sign, bool goods) {
         if (!l.returned) continue;
         if (tracked(l.stock)) model.on_hand[l.stock] += sign * l.quantity;
         if (l.serial.empty()) continue;
-        // Returned, the number is in stock; taken back, it is its invoice's again (unless another
-        // invoice sold it since).
+        // Returned, the number is in stock (unless another invoice sold it since the memo first
+        // returned it: a memo saved again keeps that sale); taken back, it is its invoice's again.
         int32_t& owner = serial_owner_[l.serial];
-        if (sign > 0) owner = 0, model.serial_sold[{l.stock, l.serial}] = false;
+        if (sign > 0) {
+            if (owner == 0 || owner == l.from) owner = 0, model.serial_sold[{l.stock, l.serial}] = false;
+        }
         else if (owner == 0) owner = l.from, model.serial_sold[{l.stock, l.serial}] = true;
     }
 }
