@@ -83,6 +83,13 @@ enum class Kind : uint8_t {
     OrderPayment,  // Purchase Orders: Payment; a payment added, the business expense either way
     Receive,       // Purchase Orders: Receive; a row in part, in full, beyond, or its invoice number; Update
     VendorPayment, // Vendors: Finance; a payment added against an order or on account
+    // Lines and ledger rows (tests/walk/clerk_lines.h)
+    InvoiceLines,     // Invoices: Add or Change; lines deleted or moved (up, down, top, bottom); OK, Cancel or close
+    MemoLines,        // Credit Memos: Add; lines deleted (goods out or left), moved or changed; OK, Cancel or close
+    OrderLines,       // Purchase Orders: Change; lines moved, one changed or deleted, a payment from the form
+    OrderPaymentRow,  // Purchase Orders: Payment; one of the order's payments changed or deleted
+    LedgerRow,        // Customers: Finance; a payment row changed or deleted
+    VendorRow,        // Vendors: Finance; a payment row changed or deleted
     Count
 };
 inline const char* name(Kind k) {
@@ -90,7 +97,8 @@ inline const char* name(Kind k) {
                                   "payment", "new entry", "change entry", "void entry", "delete entry", "reconcile",
                                   "setup box", "stock on hand", "ledger payment", "new memo", "change memo", "copy memo",
                                   "void memo", "delete memo", "new order", "change order", "copy order", "void order",
-                                  "delete order", "order payment", "receive", "vendor payment"};
+                                  "delete order", "order payment", "receive", "vendor payment", "invoice lines",
+                                  "memo lines", "order lines", "order payment row", "ledger row", "vendor row"};
     return names[size_t(k)];
 }
 inline const char* enumerator(Kind k) {
@@ -98,7 +106,8 @@ inline const char* enumerator(Kind k) {
                                   "Payment", "NewEntry", "ChangeEntry", "VoidEntry", "DeleteEntry", "Reconcile",
                                   "SetupBox", "StockOnHand", "LedgerPayment", "NewMemo", "ChangeMemo", "CopyMemo",
                                   "VoidMemo", "DeleteMemo", "NewOrder", "ChangeOrder", "CopyOrder", "VoidOrder",
-                                  "DeleteOrder", "OrderPayment", "Receive", "VendorPayment"};
+                                  "DeleteOrder", "OrderPayment", "Receive", "VendorPayment", "InvoiceLines",
+                                  "MemoLines", "OrderLines", "OrderPaymentRow", "LedgerRow", "VendorRow"};
     return names[size_t(k)];
 }
 
@@ -113,7 +122,8 @@ inline std::string describe(const Step& s) {
 
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
-    static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4};
+    static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4,
+                                  8, 6, 4, 3, 4, 3};
     static_assert(std::size(weights) == size_t(Kind::Count));
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     std::vector<Step> out;
@@ -258,6 +268,12 @@ public:
             case Kind::OrderPayment: ok = order_payment(); break;
             case Kind::Receive: ok = receive_order(); break;
             case Kind::VendorPayment: ok = vendor_payment(); break;
+            case Kind::InvoiceLines: ok = invoice_lines(); break;
+            case Kind::MemoLines: ok = memo_lines(); break;
+            case Kind::OrderLines: ok = order_lines(); break;
+            case Kind::OrderPaymentRow: ok = order_payment_row(); break;
+            case Kind::LedgerRow: ok = ledger_row(); break;
+            case Kind::VendorRow: ok = vendor_ledger_row(); break;
             case Kind::Count: ok = true; break;
             }
         } catch (const std::exception& e) {
@@ -676,7 +692,9 @@ private:
     bool given_up(Driven& browse, const Invoice& inv, const Invoice* before) {
         if (!before) return true;
         bool changed = inv.lines.size() != before->lines.size();
-        for (size_t i = 0; !changed && i < inv.lines.size(); ++i) changed = inv.lines[i].quantity != before->lines[i].quantity;
+        for (size_t i = 0; !changed && i < inv.lines.size(); ++i)
+            changed = inv.lines[i].quantity != before->lines[i].quantity || inv.lines[i].stock != before->lines[i].stock ||
+                      inv.lines[i].serial != before->lines[i].serial;
         if (!changed) return true;
         Invoice kept = *before;
         kept.lines = inv.lines;
@@ -928,6 +946,32 @@ private:
     bool vendor_payment();
     static bool records_vendor_expense(Driven& f);
     Cents paid_on_account_ = 0;  // the vendor's payments of no order
+
+    // ---- lines and ledger rows (tests/walk/clerk_lines.h) ----
+    struct VendorPaid {
+        int32_t order = 0;  // 0: on account
+        Cents amount = 0;
+        bool expense = false;  // it recorded a business expense
+    };
+    std::vector<VendorPaid> vendor_rows_;  // the vendor's payments the clerk made, as entered
+    std::string shown_rows(Driven& list);
+    bool row_deleted(Driven& list, const std::string& before, bool yes, bool& gone);
+    bool line_moved(Driven& form, const std::vector<std::string>& buttons, size_t n, size_t& from, size_t& to);
+    bool lines_in_order(Driven& form, int col, const std::vector<std::string>& stocks, const std::string& prefix = {});
+    bool invoice_lines();
+    bool invoice_line_deleted(Driven& form, Invoice& inv);
+    bool memo_lines();
+    bool memo_line_deleted(Driven& form, Memo& m);
+    bool memo_line_changed(Driven& form, Memo& m);
+    bool order_lines();
+    int choose_vendor_row(Driven& list, int32_t order);
+    void vendor_row_moved(size_t at, Cents amount);
+    bool vendor_payment_added(Driven& list, int32_t order);
+    bool vendor_row_changed(Driven& list, int32_t order);
+    bool order_payment_row();
+    bool vendor_ledger_row();
+    bool ledger_row();
+    std::vector<std::string> listed_text(Driven& browse, const std::vector<std::string>& headers);
 };
 
 // ---- running and cutting down ----
@@ -1023,3 +1067,4 @@ inline std::string report(const std::vector<Step>& steps, const Outcome& o) {
 
 #include "tests/walk/clerk_books.h"
 #include "tests/walk/clerk_documents.h"
+#include "tests/walk/clerk_lines.h"

@@ -161,7 +161,12 @@ INSTANTIATE_TEST_SUITE_P(
                                              K::VoidMemo, K::DeleteMemo}},
                       Family{"PurchaseOrders", {K::NewOrder, K::NewOrder, K::ChangeOrder, K::CopyOrder, K::VoidOrder,
                                                 K::DeleteOrder, K::OrderPayment, K::Receive, K::Receive,
-                                                K::VendorPayment}}),
+                                                K::VendorPayment}},
+                      Family{"LinesAndLedgerRows",
+                             {K::NewInvoice, K::NewInvoice, K::Payment, K::LedgerPayment, K::InvoiceLines,
+                              K::InvoiceLines, K::NewMemo, K::MemoLines, K::MemoLines, K::NewOrder, K::NewOrder,
+                              K::OrderPayment, K::VendorPayment, K::OrderLines, K::OrderPaymentRow, K::LedgerRow,
+                              K::LedgerRow, K::VendorRow, K::VendorRow}}),
     [](const ::testing::TestParamInfo<Family>& i) { return std::string(i.param.name); });
 
 }  // namespace
