@@ -90,6 +90,7 @@ enum class Kind : uint8_t {
     OrderPaymentRow,  // Purchase Orders: Payment; one of the order's payments changed or deleted
     LedgerRow,        // Customers: Finance; a payment row changed or deleted
     VendorRow,        // Vendors: Finance; a payment row changed or deleted
+    PartyRecord,      // Customers or Vendors: Add, Change, or Delete of one the clerk added
     Count
 };
 inline const char* name(Kind k) {
@@ -98,7 +99,7 @@ inline const char* name(Kind k) {
                                   "setup box", "stock on hand", "ledger payment", "new memo", "change memo", "copy memo",
                                   "void memo", "delete memo", "new order", "change order", "copy order", "void order",
                                   "delete order", "order payment", "receive", "vendor payment", "invoice lines",
-                                  "memo lines", "order lines", "order payment row", "ledger row", "vendor row"};
+                                  "memo lines", "order lines", "order payment row", "ledger row", "vendor row", "party record"};
     return names[size_t(k)];
 }
 inline const char* enumerator(Kind k) {
@@ -107,7 +108,7 @@ inline const char* enumerator(Kind k) {
                                   "SetupBox", "StockOnHand", "LedgerPayment", "NewMemo", "ChangeMemo", "CopyMemo",
                                   "VoidMemo", "DeleteMemo", "NewOrder", "ChangeOrder", "CopyOrder", "VoidOrder",
                                   "DeleteOrder", "OrderPayment", "Receive", "VendorPayment", "InvoiceLines",
-                                  "MemoLines", "OrderLines", "OrderPaymentRow", "LedgerRow", "VendorRow"};
+                                  "MemoLines", "OrderLines", "OrderPaymentRow", "LedgerRow", "VendorRow", "PartyRecord"};
     return names[size_t(k)];
 }
 
@@ -123,7 +124,7 @@ inline std::string describe(const Step& s) {
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
     static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4,
-                                  8, 6, 4, 3, 4, 3};
+                                  8, 6, 4, 3, 4, 3, 2};
     static_assert(std::size(weights) == size_t(Kind::Count));
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     std::vector<Step> out;
@@ -274,6 +275,7 @@ public:
             case Kind::OrderPaymentRow: ok = order_payment_row(); break;
             case Kind::LedgerRow: ok = ledger_row(); break;
             case Kind::VendorRow: ok = vendor_ledger_row(); break;
+            case Kind::PartyRecord: ok = party_record(); break;
             case Kind::Count: ok = true; break;
             }
         } catch (const std::exception& e) {
@@ -972,6 +974,9 @@ private:
     bool vendor_ledger_row();
     bool ledger_row();
     std::vector<std::string> listed_text(Driven& browse, const std::vector<std::string>& headers);
+    bool party_record();
+    std::set<std::string> added_customers_, added_vendors_;  // parties the clerk added (nothing on their books)
+    int next_party_ = 0;
 };
 
 // ---- running and cutting down ----

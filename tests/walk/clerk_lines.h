@@ -242,17 +242,30 @@ inline bool Clerk::memo_line_changed(Driven& form, Memo& m) {
 
 // ---- an order's lines ----
 
-// Change of an order not received: lines deleted or moved; then OK, Cancel or the close box.
+// Add of an order (the vendor, lines typed) or Change of one not received: lines moved, one
+// changed or deleted, a payment through the form's Payment; then OK, Cancel or the close box.
 inline bool Clerk::order_lines() {
     auto browse = open_orders();
     if (!browse) return false;
-    const int32_t no = choose_order(browse, [](const Order& x) { return !x.voided && x.rows.empty() && x.lines.size() > 1; });
-    if (!no) return true;
-    const Order before = orders_[no];
-    if (!press(browse, "?CHANGE")) return false;
-    auto form = wait("Change a Purchase Order...");
+    const bool change = chance(60);
+    int32_t no = 0;
+    Order before;
+    if (change) {
+        no = choose_order(browse, [](const Order& x) { return !x.voided && x.rows.empty() && x.lines.size() > 1; });
+        if (!no) return true;
+        before = orders_[no];
+        if (!press(browse, "?CHANGE")) return false;
+    } else if (!press(browse, "?INSERT")) {
+        return false;
+    }
+    auto form = wait(change ? "Change a Purchase Order..." : "Add a Purchase Order...");
     if (!form) return false;
     Order o = before;
+    if (!change) {
+        o.no = no = int32_t(rt::to_number(form.text("?PUR:PORDERNO")));
+        if (!type(form, "?PUR:VENDOR", Firm::kVendor, {{"*", rt::Button::No}})) return false;
+        if (!order_lines_typed(form, o, 2 + int(rng_() % 2))) return false;
+    }
     for (int k = 1 + int(rng_() % 3); k > 0; --k) {
         size_t from = 0, to = 0;
         if (!line_moved(form, {"?MOVEUP", "?MOVEDOWN", "?MOVEBEGIN", "?MOVEEND"}, o.lines.size(), from, to)) return false;
@@ -262,19 +275,30 @@ inline bool Clerk::order_lines() {
         if (from != to && !lines_in_order(form, 3, stocks, "P-")) return false;
     }
     if (chance(40) && !order_line_changed(form, o)) return false;
-    // The form's Payment: the order's payment list, a payment added there.
+    // The form's Payment saves the order as the form holds it, then opens its payment list: a
+    // payment added there. That save stands whatever becomes of the form.
+    Order saved = before;
     if (chance(25) && !form.disabled("?PAYMENTBUTTON") && !form.hidden("?PAYMENTBUTTON")) {
         last_messages_.clear();
         if (!press(form, "?PAYMENTBUTTON", {{"*", rt::Button::No}})) return false;
-        if (auto list = ui_->wait_window("Browsing Purchase Order Payment History for PO #: *", kWait)) {
+        const auto wait_for = last_messages_.empty() ? kWait : std::chrono::milliseconds(500);
+        if (auto list = ui_->wait_window("Browsing Purchase Order Payment History for PO #: *", wait_for)) {
+            saved = o;
+            saved.total = money(form.text("?PUR:TOTALDUE"));
+            saved.voided = false;
+            orders_[no] = saved;
+            recount_orders();
             if (!vendor_payment_added(list, no)) return false;
             note(list, "", "close");
             list.close();
             if (!ui_->wait_closed(list, kWait)) return fail("the order's payment list did not close");
-            o.payments = orders_[no].payments;
+            saved.payments = o.payments = orders_[no].payments;
+        } else if (last_messages_.empty()) {
+            return fail("the order's payment list did not open");
         }
     }
-    return order_finish(form, o, &before);
+    // A new order the form's Payment saved is given up as a saved one: its lines as they stand.
+    return order_finish(form, o, change || orders_.count(no) ? &saved : nullptr);
 }
 
 // ---- payments of the vendor: the order's payment list and the vendor's ledger ----
@@ -524,6 +548,83 @@ inline std::vector<std::string> Clerk::listed_text(Driven& browse, const std::ve
     }
     fail("the list shows no " + headers.front());
     return {};
+}
+
+}  // namespace clerk
+
+namespace clerk {
+
+// ---- the records of customers and vendors ----
+
+// Customers or Vendors: Add of a new one (a number of the clerk's own), Change of one (saved as
+// it is), or Delete of one the clerk added, confirmed or not. A party added has nothing on its
+// books; the firm's own are never deleted. At two stations the clerk only changes: the other
+// station's model would not know a party added here.
+inline bool Clerk::party_record() {
+    const bool vendors = chance(40);
+    auto browse = vendors ? open_menu("BRW:VENDOR", "Vendors...") : open_menu("BRW:CUSTOMER", "Customer*");
+    if (!browse) return false;
+    auto& added = vendors ? added_vendors_ : added_customers_;
+    const auto names = listed_text(browse, vendors ? std::vector<std::string>{"Vendor"} : std::vector<std::string>{"Cust #", "Customer #"});
+    if (names.empty()) return failure.empty();
+    const int what = two_stations ? 1 : int(rng_() % 3);
+    if (what == 0) {
+        if (!press(browse, "?INSERT")) return false;
+        auto f = wait(vendors ? "Add New Vendor..." : "Add a New Customer...");
+        if (!f) return false;
+        const std::string no = "N" + std::to_string(++next_party_);
+        const std::string name = vendors ? "Vendor " + no : no;
+        if (vendors) {
+            if (!type(f, "?VEN:VENDOR", name) || !type(f, "?VEN:ACCOUNTNO", "A" + no)) return false;
+        } else if (!type(f, "?CUS:CUSTOMERNO", no) || !type(f, "?CUS:LNAME", "Last " + no)) {
+            return false;
+        }
+        if (chance(10)) return give_up_form(f, "the clerk gives the record up");
+        if (!press(f, "?OK", {{"*", rt::Button::No}})) return false;
+        if (f.is_open()) return give_up_form(f);
+        added.insert(name);
+        if (vendors) model.vendor_balance[name] = 0, model.paid_out[name] = 0;
+        else model.customer_balance[name] = 0, model.received[name] = 0;
+        return true;
+    }
+    std::vector<int> rows;
+    for (size_t r = 0; r < names.size(); ++r) {
+        const bool known = vendors ? model.vendor_balance.count(names[r]) > 0 : model.customer_balance.count(names[r]) > 0;
+        if (known && (what == 1 || added.count(names[r]))) rows.push_back(int(r) + 1);
+    }
+    if (rows.empty()) return true;
+    const int row = pick(rows);
+    const std::string name = names[size_t(row - 1)];
+    if (!select(browse, "?LIST", row)) return false;
+    if (what == 1) {
+        if (browse.disabled("?CHANGE")) return true;
+        if (!press(browse, "?CHANGE")) return false;
+        auto f = wait(vendors ? "Change Vendor Information..." : "Change Customers Information...");
+        if (!f) return false;
+        if (!press(f, "?OK", {{"*", rt::Button::No}})) return false;
+        if (f.is_open()) return give_up_form(f);
+        return true;
+    }
+    if (browse.disabled("?DELETE")) return true;
+    const std::string shown = shown_rows(browse);
+    const bool yes = chance(80);
+    last_notices_.clear();
+    if (!press(browse, "?DELETE", {{"Confirm Delete", yes ? rt::Button::Yes : rt::Button::No}, {"*", rt::Button::No}}))
+        return false;
+    // A form the delete opens (the record shown for its delete) takes the answer too.
+    for (const char* c : {"Change Vendor Information...", "Change Customers Information...", "Update Vendor Records...",
+                          "Update the Customer File"})
+        if (auto f = ui_->window(c)) {
+            if (!press(f, yes ? "?OK" : "?CANCEL", {{"*", yes ? rt::Button::Yes : rt::Button::No}})) return false;
+            if (!ui_->wait_closed(f, kWait)) return fail("the record's form did not close");
+        }
+    bool gone = false;
+    if (!row_deleted(browse, shown, yes, gone)) return false;
+    if (!gone) return true;
+    added.erase(name);
+    if (vendors) model.vendor_balance.erase(name), model.paid_out.erase(name);
+    else model.customer_balance.erase(name), model.received.erase(name);
+    return true;
 }
 
 }  // namespace clerk
