@@ -297,8 +297,23 @@ inline bool Clerk::order_lines() {
             return fail("the order's payment list did not open");
         }
     }
-    // A new order the form's Payment saved is given up as a saved one: its lines as they stand.
-    return order_finish(form, o, change || orders_.count(no) ? &saved : nullptr);
+    if (change) return order_finish(form, o, &saved);
+    // A new order given up goes, though its Payment saved it: with its payments, its units off
+    // order and the business expenses its payments recorded.
+    const bool paid = orders_.count(no) > 0;
+    if (!order_finish(form, o, nullptr)) return false;
+    if (!paid) return true;
+    ui_->wait_closed(form, kWait);
+    const auto numbers = listed(browse, "PO #");
+    if (std::find(numbers.begin(), numbers.end(), no) != numbers.end()) return true;
+    said("(purchase order " + std::to_string(no) + " goes with its form)");
+    model.paid_out[Firm::kVendor] -= order_paid(orders_[no]);
+    vendor_expenses_.erase(no);
+    book_figures();
+    std::erase_if(vendor_rows_, [no](const VendorPaid& r) { return r.order == no; });
+    orders_.erase(no);
+    recount_orders();
+    return true;
 }
 
 // ---- payments of the vendor: the order's payment list and the vendor's ledger ----
@@ -574,14 +589,25 @@ inline bool Clerk::party_record() {
         if (!f) return false;
         const std::string no = "N" + std::to_string(++next_party_);
         const std::string name = vendors ? "Vendor " + no : no;
+        // The name first: the form makes a number of it, which the clerk types over.
         if (vendors) {
             if (!type(f, "?VEN:VENDOR", name) || !type(f, "?VEN:ACCOUNTNO", "A" + no)) return false;
-        } else if (!type(f, "?CUS:CUSTOMERNO", no) || !type(f, "?CUS:LNAME", "Last " + no)) {
+        } else if (!type(f, "?CUS:LNAME", "Last " + no) || !type(f, "?CUS:CUSTOMERNO", no)) {
             return false;
         }
         if (chance(10)) return give_up_form(f, "the clerk gives the record up");
         if (!press(f, "?OK", {{"*", rt::Button::No}})) return false;
-        if (f.is_open()) return give_up_form(f);
+        // Saved, the form stays for the next record, its Cancel become Close.
+        auto closes = [&] {
+            std::string t = rt::CLIP(f.text("?CANCEL"));
+            std::erase(t, '&');
+            return t == "Close";
+        };
+        if (f.is_open() && !closes()) return give_up_form(f);
+        if (f.is_open()) {
+            if (!press(f, "?CANCEL", {{"*", rt::Button::No}})) return false;
+            if (!ui_->wait_closed(f, kWait)) return fail("the record's form did not close");
+        }
         added.insert(name);
         if (vendors) model.vendor_balance[name] = 0, model.paid_out[name] = 0;
         else model.customer_balance[name] = 0, model.received[name] = 0;
@@ -601,8 +627,9 @@ inline bool Clerk::party_record() {
         if (!press(browse, "?CHANGE")) return false;
         auto f = wait(vendors ? "Change Vendor Information..." : "Change Customers Information...");
         if (!f) return false;
+        last_notices_.clear();
         if (!press(f, "?OK", {{"*", rt::Button::No}})) return false;
-        if (f.is_open()) return give_up_form(f);
+        if (!ui_->wait_closed(f, last_notices_.empty() ? kWait : std::chrono::milliseconds(300))) return give_up_form(f);
         return true;
     }
     if (browse.disabled("?DELETE")) return true;
