@@ -212,10 +212,10 @@ inline bool Clerk::memo_line_deleted(Driven& form, Memo& m) {
     bool asked = false;
     for (const auto& msg : last_messages_) asked = asked || msg.rfind("Excuse Me...", 0) == 0;
     const MemoLine l = m.lines[at];
-    if (l.returned && !(asked && out)) {
-        if (!asked) return fail("a returned line of " + l.stock + " was deleted without asking about its goods");
-        if (tracked(l.stock)) model.on_hand[l.stock] += l.quantity;
-    }
+    // An untracked item's line returned nothing to stock: nothing is asked of it.
+    if (l.returned && tracked(l.stock) && !asked)
+        return fail("a returned line of " + l.stock + " was deleted without asking about its goods");
+    if (l.returned && tracked(l.stock) && !out) model.on_hand[l.stock] += l.quantity;
     m.lines.erase(m.lines.begin() + long(at));
     return true;
 }
