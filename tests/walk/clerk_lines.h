@@ -502,6 +502,8 @@ inline bool Clerk::ledger_row() {
         if (no) {
             const Invoice* inv = find(no);
             if (!inv || inv->voided || inv->quote || std::count(inv->payments.begin(), inv->payments.end(), p) != 1) continue;
+        } else if (std::count(on_account_.begin(), on_account_.end(), std::pair{customer, p}) != 1) {
+            continue;  // not the clerk's payment on account, or not told apart by its amount
         }
         payments.push_back(int(r) + 1);
     }
@@ -547,6 +549,10 @@ inline bool Clerk::ledger_row() {
         auto it = std::find(inv->payments.begin(), inv->payments.end(), old);
         if (now == 0) inv->payments.erase(it);
         else *it = now;
+    } else if (!invoice) {
+        auto it = std::find(on_account_.begin(), on_account_.end(), std::pair{customer, old});
+        if (now == 0) on_account_.erase(it);
+        else it->second = now;
     }
     return true;
 }

@@ -62,6 +62,13 @@ inline const std::vector<PostingButton>& posting_buttons() {
         {"Inventory...", "?SPECIALITEMBUTTON"},
         {"Inventory...", "?SERIALNOBUTTON"},
         {"Change an Inventory Item...", "?OK"},
+        // statements: the dates' OK prints the statement, which books its finance charge
+        {"Select Dates...", "?OK"},
+        // the whole folder (Utilities)
+        {"Backup Data Files...", "?STARTBUTTON"},
+        {"Restore Data Files...", "?STARTBUTTON"},
+        {"End of Year File Closeout...", "?OKBUTTON"},
+        {"Assign fields for Import...", "?OKBUTTON"},
         // lines and ledgers: the invoice form's line buttons, credit memos, purchase orders,
         // receiving, the vendors' and customers' records and ledgers
         {"Add an Invoice...", "?DELETE"},

@@ -166,7 +166,14 @@ INSTANTIATE_TEST_SUITE_P(
                              {K::NewInvoice, K::NewInvoice, K::Payment, K::LedgerPayment, K::InvoiceLines,
                               K::InvoiceLines, K::NewMemo, K::MemoLines, K::MemoLines, K::NewOrder, K::NewOrder,
                               K::OrderPayment, K::VendorPayment, K::OrderLines, K::OrderPaymentRow, K::LedgerRow,
-                              K::LedgerRow, K::VendorRow, K::VendorRow, K::PartyRecord}}),
+                              K::LedgerRow, K::VendorRow, K::VendorRow, K::PartyRecord}},
+                      // Each whole-folder step among the documents, payments and entries it carries,
+                      // removes or puts back.
+                      Family{"WholeFolder", {K::NewInvoice, K::NewInvoice, K::NewInvoice, K::Payment, K::LedgerPayment,
+                                             K::NewMemo, K::NewMemo, K::NewOrder, K::OrderPayment, K::Receive,
+                                             K::VendorPayment, K::NewEntry, K::ChangeEntry, K::StockOnHand,
+                                             K::DeleteInvoice, K::Backup, K::Restore, K::Closeout, K::ExportImport,
+                                             K::Convert}}),
     [](const ::testing::TestParamInfo<Family>& i) { return std::string(i.param.name); });
 
 }  // namespace
