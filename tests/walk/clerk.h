@@ -108,9 +108,8 @@ inline const char* name(Kind k) {
                                   "payment", "new entry", "change entry", "void entry", "delete entry", "reconcile",
                                   "setup box", "stock on hand", "ledger payment", "new memo", "change memo", "copy memo",
                                   "void memo", "delete memo", "new order", "change order", "copy order", "void order",
-                                  "delete order", "order payment", "receive", "vendor payment", "backup", "restore",
-                                  "closeout", "export import", "convert",
-                                  "finance statement", "invoice lines",
+                                  "delete order", "order payment", "receive", "vendor payment", "finance statement",
+                                  "backup", "restore", "closeout", "export import", "convert", "invoice lines",
                                   "memo lines", "order lines", "order payment row", "ledger row", "vendor row", "party record"};
     return names[size_t(k)];
 }
@@ -119,9 +118,8 @@ inline const char* enumerator(Kind k) {
                                   "Payment", "NewEntry", "ChangeEntry", "VoidEntry", "DeleteEntry", "Reconcile",
                                   "SetupBox", "StockOnHand", "LedgerPayment", "NewMemo", "ChangeMemo", "CopyMemo",
                                   "VoidMemo", "DeleteMemo", "NewOrder", "ChangeOrder", "CopyOrder", "VoidOrder",
-                                  "DeleteOrder", "OrderPayment", "Receive", "VendorPayment", "Backup", "Restore",
-                                  "Closeout", "ExportImport", "Convert",
-                                  "FinanceStatement", "InvoiceLines",
+                                  "DeleteOrder", "OrderPayment", "Receive", "VendorPayment", "FinanceStatement",
+                                  "Backup", "Restore", "Closeout", "ExportImport", "Convert", "InvoiceLines",
                                   "MemoLines", "OrderLines", "OrderPaymentRow", "LedgerRow", "VendorRow", "PartyRecord"};
     return names[size_t(k)];
 }
@@ -138,7 +136,7 @@ inline std::string describe(const Step& s) {
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
     static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4,
-                                  1, 1, 1, 1, 1, 2,
+                                  2, 1, 1, 1, 1, 1,
                                   8, 6, 4, 3, 4, 3, 2};
     static_assert(std::size(weights) == size_t(Kind::Count));
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));

@@ -201,6 +201,9 @@ inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_numb
         if (vendor) vendor_rows_.clear();
         std::erase_if(vendor_rows_, [](const VendorPaid& r) { return r.order != 0; });
         if (customers) on_account_.clear();
+        // A party the clerk added now has a carried ledger row: the clerk deletes it no more.
+        if (customers) added_customers_.clear();
+        if (vendor) added_vendors_.clear();
         recount_orders();
         if (customers)
             for (auto& [customer, received] : model.received) received = 0;
