@@ -582,7 +582,7 @@ namespace clerk {
 // books; the firm's own are never deleted. At two stations the clerk only changes: the other
 // station's model would not know a party added here.
 inline bool Clerk::party_record() {
-    const bool vendors = chance(40);
+    const bool vendors = chance(50);
     auto browse = vendors ? open_menu("BRW:VENDOR", "Vendors...") : open_menu("BRW:CUSTOMER", "Customer*");
     if (!browse) return false;
     auto& added = vendors ? added_vendors_ : added_customers_;
