@@ -35,7 +35,6 @@ const std::vector<walk_coverage::Allowed>& still_at_zero() {
         {"postings::sales::move_back_order", kRuns},
         {"postings::sales::renew_invoice", kRuns},
         {"postings::sales::return_delivery", kRuns},
-        {"postings::vendors::delete_expense", kRuns},
         {"postings::inventory::components_leave", kStock},
         {"postings::inventory::count_item", kStock},
         {"postings::inventory::move_row_stock", kStock},
