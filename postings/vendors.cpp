@@ -139,7 +139,9 @@ Failure write_expense(VenFinRecord& row, ExpenseWrite how) {
     const AccountRecord keep = ACC;
     bool found = row.AccRecordNo != 0 &&
                  fetch(FileId::ACCOUNT, ACC, ACC_RecordNo_Key, [&] { ACC.RECORDNO = row.AccRecordNo; });
-    if (!found) return how == ExpenseWrite::RefreshOrInsert ? insert_expense(row) : std::nullopt;
+    // A row that declines the business expense gets no record written anew.
+    if (!found)
+        return how == ExpenseWrite::RefreshOrInsert && !row.DoNotPostBusinessExpense ? insert_expense(row) : std::nullopt;
     fill_expense(row, false);
     Failure f = abc::update(acc);
     ACC = keep;

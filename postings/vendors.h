@@ -65,10 +65,6 @@ struct VendorPosting {
 // written; when no vendor has that name the buffer is left as it was and `found` (if given) is
 // false.
 Failure post_vendor(const std::string& vendor, const VendorPosting& posting, bool* found = nullptr);
-inline Failure post_vendor_balance(const std::string& vendor, double difference) {
-    POSTING_REACHED();
-    return post_vendor(vendor, VendorPosting{.balance = difference});
-}
 
 // What a payment row adds to record 17 (TotBusinessExpenses): the share of its business-expense
 // record as stored (bookkeeping::share_of), none without one (declined, or deleted since), so
@@ -88,7 +84,7 @@ std::optional<double> order_owed(int32_t order_no);
 enum class ExpenseWrite {
     Insert,            // a new record unless the row says not to; its number goes into VEF:AccRecordNo
     Refresh,           // the row's record refreshed (not its description); a missing one stays missing
-    RefreshOrInsert,   // refreshed, or written anew when missing
+    RefreshOrInsert,   // refreshed, or written anew when missing (unless the row declines one)
 };
 Failure write_expense(VenFinRecord& row, ExpenseWrite how);
 // Deletes the row's business-expense record, if there is one.

@@ -265,6 +265,32 @@ TEST_F(PurchasingPosting, PaymentsMoveOrderVendorExpenseAndTotalOneRefusedWhenPa
     EXPECT_DOUBLE_EQ(due, 40);
 }
 
+// A payment that declined the business expense declines it still when its amount is changed:
+// the change writes no business-expense record and leaves record 17 as it was.
+TEST_F(PurchasingPosting, APaymentWithoutBusinessExpenseChangedRecordsNone) {
+    PurOrderRecord o = new_order(100);
+    const double expenses = total(totals::BusinessExpenses).TOTALCOST;
+    VenFinRecord p{};
+    p.POrderNo = o.POrderNo;
+    p.Vendor = "Acme Supply";
+    p.AccountNo = "AC-1";
+    p.Date = rt::TODAY();
+    p.CATEGORY = "Vendor";
+    p.DISPLAYPAYMENTTERMS = "Cash";
+    p.AmountPaid = 11;
+    p.DoNotPostBusinessExpense = 1;
+    ASSERT_EQ(pur::store_payment(p, 0).result, pur::PaymentResult::Stored);
+    for (double amount : {8.18, 20.0}) {
+        const double stored = p.AmountPaid;
+        p.AmountPaid = amount;
+        ASSERT_EQ(pur::store_payment(p, stored).result, pur::PaymentResult::Stored);
+        EXPECT_EQ(p.AccRecordNo, 0);
+        EXPECT_TRUE(all(data::FileId::ACCOUNT, ACC).empty());
+        EXPECT_DOUBLE_EQ(total(totals::BusinessExpenses).TOTALCOST, expenses);
+        EXPECT_DOUBLE_EQ(order(o.POrderNo).AmountOwed, 100 - amount);
+    }
+}
+
 // Paid in parts, an order has paid their sum and owes its total less it, to the cent; the vendor
 // owes nothing once every order is paid, and record 17 holds the payments' sum.
 TEST_F(PurchasingPosting, AnOrderPaidInPartsOwesItsTotalLessThemToTheCent) {

@@ -99,6 +99,14 @@ enum class Kind : uint8_t {
     RecurringRun,     // Recurring Invoices: the run through its progress window, renewing what fell due
     BackOrderForm,    // Customer Items on Back Order: Update; what a line owes typed, or its units marked in stock; OK
     BackOrderRun,     // Customer Items on Back Order: Print, the runs through their progress windows
+    // Lines and ledger rows (tests/walk/clerk_lines.h)
+    InvoiceLines,     // Invoices: Add or Change; lines deleted or moved (up, down, top, bottom); OK, Cancel or close
+    MemoLines,        // Credit Memos: Add; lines deleted (goods out or left), moved or changed; OK, Cancel or close
+    OrderLines,       // Purchase Orders: Change; lines moved, one changed or deleted, a payment from the form
+    OrderPaymentRow,  // Purchase Orders: Payment; one of the order's payments changed or deleted
+    LedgerRow,        // Customers: Finance; a payment row changed or deleted
+    VendorRow,        // Vendors: Finance; a payment row changed or deleted
+    PartyRecord,      // Customers or Vendors: Add, Change, or Delete of one the clerk added
     Count
 };
 // The steps that want the folder to themselves: the checks let go of the files they keep open first.
@@ -111,7 +119,9 @@ inline const char* name(Kind k) {
                                   "delete order", "order payment", "receive", "vendor payment", "finance statement",
                                   "backup", "restore", "closeout", "export import", "convert", "new expense",
                                   "change expense", "delete expense", "recurring invoice", "recurring run",
-                                  "back-order form", "back-order run"};
+                                  "back-order form", "back-order run",
+                                  "invoice lines", "memo lines", "order lines", "order payment row", "ledger row",
+                                  "vendor row", "party record"};
     return names[size_t(k)];
 }
 inline const char* enumerator(Kind k) {
@@ -122,7 +132,9 @@ inline const char* enumerator(Kind k) {
                                   "DeleteOrder", "OrderPayment", "Receive", "VendorPayment", "FinanceStatement",
                                   "Backup", "Restore", "Closeout", "ExportImport", "Convert", "NewExpense",
                                   "ChangeExpense", "DeleteExpense", "RecurringInvoice", "RecurringRun",
-                                  "BackOrderForm", "BackOrderRun"};
+                                  "BackOrderForm", "BackOrderRun",
+                                  "InvoiceLines", "MemoLines", "OrderLines", "OrderPaymentRow", "LedgerRow",
+                                  "VendorRow", "PartyRecord"};
     return names[size_t(k)];
 }
 
@@ -138,7 +150,8 @@ inline std::string describe(const Step& s) {
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
     static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4,
-                                  2, 1, 1, 1, 1, 1, 5, 3, 2, 5, 3, 4, 2};
+                                  2, 1, 1, 1, 1, 1, 5, 3, 2, 5, 3, 4, 2,
+                                  8, 6, 5, 3, 4, 3, 3};
     static_assert(std::size(weights) == size_t(Kind::Count));
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     std::vector<Step> out;
@@ -302,6 +315,13 @@ public:
             case Kind::RecurringRun: ok = recurring_run(); break;
             case Kind::BackOrderForm: ok = back_order_form(); break;
             case Kind::BackOrderRun: ok = back_order_run(); break;
+            case Kind::InvoiceLines: ok = invoice_lines(); break;
+            case Kind::MemoLines: ok = memo_lines(); break;
+            case Kind::OrderLines: ok = order_lines(); break;
+            case Kind::OrderPaymentRow: ok = order_payment_row(); break;
+            case Kind::LedgerRow: ok = ledger_row(); break;
+            case Kind::VendorRow: ok = vendor_ledger_row(); break;
+            case Kind::PartyRecord: ok = party_record(); break;
             case Kind::Count: ok = true; break;
             }
         } catch (const std::exception& e) {
@@ -750,7 +770,9 @@ private:
     bool given_up(Driven& browse, const Invoice& inv, const Invoice* before) {
         if (!before) return true;
         bool changed = inv.lines.size() != before->lines.size();
-        for (size_t i = 0; !changed && i < inv.lines.size(); ++i) changed = inv.lines[i].quantity != before->lines[i].quantity;
+        for (size_t i = 0; !changed && i < inv.lines.size(); ++i)
+            changed = inv.lines[i].quantity != before->lines[i].quantity || inv.lines[i].stock != before->lines[i].stock ||
+                      inv.lines[i].serial != before->lines[i].serial;
         if (!changed) return true;
         Invoice kept = *before;
         kept.lines = inv.lines;
@@ -1052,6 +1074,36 @@ private:
     bool back_order_run();
     std::set<int32_t> delivered_from_;  // the clerk's invoices a back-order run took units off
     bool total_from_list(Invoice& inv);
+
+    // ---- lines and ledger rows (tests/walk/clerk_lines.h) ----
+    struct VendorPaid {
+        int32_t order = 0;  // 0: on account
+        Cents amount = 0;
+        bool expense = false;  // it recorded a business expense
+    };
+    std::vector<VendorPaid> vendor_rows_;  // the vendor's payments the clerk made, as entered
+    std::vector<std::pair<std::string, Cents>> on_account_;  // the customers' payments on account, as entered
+    std::string shown_rows(Driven& list);
+    bool row_deleted(Driven& list, const std::string& before, bool yes, bool& gone);
+    bool line_moved(Driven& form, const std::vector<std::string>& buttons, size_t n, size_t& from, size_t& to);
+    bool lines_in_order(Driven& form, int col, const std::vector<std::string>& stocks, const std::string& prefix = {});
+    bool invoice_lines();
+    bool invoice_line_deleted(Driven& form, Invoice& inv);
+    bool memo_lines();
+    bool memo_line_deleted(Driven& form, Memo& m);
+    bool memo_line_changed(Driven& form, Memo& m);
+    bool order_lines();
+    int choose_vendor_row(Driven& list, int32_t order);
+    void vendor_row_moved(size_t at, Cents amount);
+    bool vendor_payment_added(Driven& list, int32_t order);
+    bool vendor_row_changed(Driven& list, int32_t order);
+    bool order_payment_row();
+    bool vendor_ledger_row();
+    bool ledger_row();
+    std::vector<std::string> listed_text(Driven& browse, const std::vector<std::string>& headers);
+    bool party_record();
+    std::set<std::string> added_customers_, added_vendors_;  // parties the clerk added (nothing on their books)
+    int next_party_ = 0;
 };
 
 // ---- running and cutting down ----
@@ -1151,3 +1203,4 @@ inline std::string report(const std::vector<Step>& steps, const Outcome& o) {
 #include "tests/walk/clerk_statements.h"
 #include "tests/walk/clerk_folder.h"
 #include "tests/walk/clerk_runs.h"
+#include "tests/walk/clerk_lines.h"

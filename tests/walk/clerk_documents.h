@@ -563,6 +563,7 @@ inline bool Clerk::delete_order() {
     if (!(asked && off))
         for (const auto& [stock, q] : on_order_of(o)) orphan_on_order_[stock] += q;
     model.paid_out[Firm::kVendor] -= order_paid(o);  // its payment rows go with it
+    std::erase_if(vendor_rows_, [no](const VendorPaid& r) { return r.order == no; });
     // The business expenses its payments recorded stay: the money was spent.
     orders_.erase(no);
     recount_orders();
@@ -598,6 +599,7 @@ inline bool Clerk::order_payment() {
     if (paid_off || amount == 0) return true;
     if (expense) vendor_expenses_[no] += amount, book_figures();
     orders_[no].payments.push_back(amount);
+    vendor_rows_.push_back({no, amount, expense});
     model.paid_out[Firm::kVendor] += amount;
     recount_orders();
     return true;
@@ -707,6 +709,7 @@ inline bool Clerk::vendor_payment() {
     if (expense) vendor_expenses_[order] += amount, book_figures();
     if (order) orders_[order].payments.push_back(amount);
     else paid_on_account_ += amount;
+    vendor_rows_.push_back({order, amount, expense});
     model.paid_out[Firm::kVendor] += amount;
     recount_orders();
     return true;

@@ -185,6 +185,9 @@ inline bool Clerk::closeout() {
 // The books after a closeout: with `everything` (a cut-off of today) every document, ledger row
 // and expense the clerk made is gone, the balances carried; new numbers go to what is left.
 inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_number) {
+    // A party the clerk added may have a carried ledger row now: the clerk deletes it no more.
+    added_customers_.clear();
+    added_vendors_.clear();
     if (everything) {
         said("(every document closed out, the balances carried)");
         // The ledgers are carried only where their documents were on file: the customers' with
@@ -198,6 +201,10 @@ inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_numb
         const Cents owed = model.vendor_balance[Firm::kVendor];
         orders_.clear();
         if (vendor) paid_on_account_ = -owed;  // the opening balance row
+        // The ledgers carried, the payment rows the clerk made there are gone.
+        if (vendor) vendor_rows_.clear();
+        std::erase_if(vendor_rows_, [](const VendorPaid& r) { return r.order != 0; });
+        if (customers) on_account_.clear();
         recount_orders();
         if (customers)
             for (auto& [customer, received] : model.received) received = 0;

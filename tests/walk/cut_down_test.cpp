@@ -25,7 +25,7 @@ void lose_last_payment(const clerk::Step& s) {
 
 TEST_F(CutDown, ALostPaymentIsCaughtAndCutDownToTheStepsThatMakeIt) {
     const auto fresh = [this] { reset(); };
-    const auto steps = clerk::steps(11, 40);
+    const auto steps = clerk::steps(12, 40);
     ASSERT_TRUE(clerk::run(steps, ui, data(), fresh).ok);
 
     const clerk::Outcome o = clerk::run(steps, ui, data(), fresh, lose_last_payment);

@@ -95,7 +95,7 @@ TEST_F(FormsWalk, EveryButtonOfTheCheckedBrowsesIsInTheTable) {
             for (const auto& c : w.snapshot()->controls)
                 if (c.kind == rt::ui::ControlKind::Button) shown.insert(c.name);
             for (const auto& t : clerk::posting_buttons())
-                if (std::string(t.window) == b.caption) {
+                if (rt::ui::headless::caption_matches(b.caption, t.window)) {
                     EXPECT_TRUE(shown.count(t.control)) << t.control << " is in the table, not in the window";
                 }
             for (const auto& name : shown) {
@@ -208,6 +208,11 @@ INSTANTIATE_TEST_SUITE_P(
                                                  K::NewExpense, K::NewExpense, K::ChangeExpense, K::DeleteExpense,
                                                  K::BackOrderForm, K::BackOrderForm, K::SetupBox, K::BackOrderRun,
                                                  K::StockOnHand, K::StockOnHand, K::StockOnHand}},
+                      Family{"LinesAndLedgerRows",
+                             {K::NewInvoice, K::NewInvoice, K::Payment, K::LedgerPayment, K::InvoiceLines,
+                              K::InvoiceLines, K::NewMemo, K::MemoLines, K::MemoLines, K::NewOrder, K::NewOrder,
+                              K::OrderPayment, K::VendorPayment, K::OrderLines, K::OrderPaymentRow, K::LedgerRow,
+                              K::LedgerRow, K::VendorRow, K::VendorRow, K::PartyRecord}},
                       // Each whole-folder step among the documents, payments and entries it carries,
                       // removes or puts back.
                       Family{"WholeFolder", {K::NewInvoice, K::NewInvoice, K::NewInvoice, K::Payment, K::LedgerPayment,
