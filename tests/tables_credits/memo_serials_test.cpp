@@ -246,7 +246,9 @@ TEST_F(MemoSerials, ANumberAMemoReturnedEndsSoldOnceOrInStockWhateverFollows) {
             const State before = state();
             const auto f = apply(c.then);
             EXPECT_EQ(bool(f), c.refused) << (f ? f->text : "done");
-            if (f && c.then != ToNoInvoiceThenVoid && c.then != SaleVoidedThenMemoVoided && c.then != InvoiceGoneThenDelete) EXPECT_EQ(state(), before);
+            if (f && c.then != ToNoInvoiceThenVoid && c.then != SaleVoidedThenMemoVoided && c.then != InvoiceGoneThenDelete) {
+                EXPECT_EQ(state(), before);
+            }
             EXPECT_EQ(a1(), where(c.ends));
             EXPECT_EQ(check(), "");
         }
