@@ -239,38 +239,6 @@ Failure move_row_stock(const SpecialRecord* before, const SpecialRecord* after) 
     return std::nullopt;
 }
 
-Failure take_components(const StockRecord& item, double kits) {
-    POSTING_REACHED();
-    struct Part {
-        std::string stock_no;
-        double per_kit;
-    };
-    std::vector<Part> parts;
-    auto* special = data::access(data::FileId::SPECIAL);
-    SPE = {};
-    SPE.STOCKNO = clip(item.StockNo);
-    rt::file::SET(SPE_StockNo_Key, SPE_StockNo_Key);
-    while (special->TryNext() == Level::Benign && rt::equal_nocase(clip(SPE.STOCKNO), clip(item.StockNo)))
-        parts.push_back({clip(SPE.STOCKNO1), SPE.AMOUNT});
-    auto* stock = data::access(data::FileId::STOCK);
-    Failure failure;
-    int saved = stock->SaveFile();
-    for (const auto& p : parts) {
-        // A component that is gone, or the kit itself, is skipped.
-        if (p.stock_no.empty() || rt::equal_nocase(p.stock_no, clip(item.StockNo))) continue;
-        STO.StockNo = p.stock_no;
-        if (stock->TryFetch(STO_StockNo_Key) != Level::Benign) continue;
-        STO.AmountInStock -= kits * p.per_kit;
-        if (stock->TryUpdate() != Level::Benign) {
-            failure = failure_of(stock);
-            break;
-        }
-    }
-    stock->RestoreFile(saved);
-    rt::CLEARERROR();
-    return failure;
-}
-
 bool counted_by_serials(const StockRecord& s) { return s.SerialNoHistory == 1 && !s.DoNotTrackStock; }
 
 ItemEffects effects_of(const StockRecord& item, const std::vector<SpecialRecord>& rows) {

@@ -29,10 +29,6 @@ Failure change_stored_item(const std::string& stock_no, const std::function<bool
 // from its component's on hand, a deleted row gives that back, a changed one moves the
 // difference. A component's back order is what its invoices' lines owe: no row moves it.
 Failure move_row_stock(const SpecialRecord* before, const SpecialRecord* after);
-// A kit's on-hand amount changed on the stock form by `kits`: each component gives kits times
-// its quantity per kit from its on hand (its back order is its lines'); a component that is gone,
-// or the kit itself, is skipped.
-Failure take_components(const StockRecord& kit, double kits);
 
 // Stock received on the stock form: one received-stock row per quantity, on its day.
 struct Receipt {
