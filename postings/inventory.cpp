@@ -349,6 +349,19 @@ std::optional<StockRecord> stored_item(const std::string& stock_no) {
     return with_stored_item(stock_no, [](bool found) { return found ? std::optional<StockRecord>(STO) : std::nullopt; });
 }
 
+// What the kits on hand hold of an item by rows that name its number (a deleted component's
+// rows stay, and hold the item added again under that number). SPECIAL and STOCK open.
+double held_by_kits(const std::string& stock_no) {
+    std::map<std::string, double> per_kit;  // by the kit's stock number: the rows' quantity used
+    for (const auto& r : every(data::FileId::SPECIAL, SPE))
+        if (rt::equal_nocase(clip(r.STOCKNO1), clip(stock_no)) && !rt::equal_nocase(clip(r.STOCKNO), clip(stock_no)))
+            per_kit[clip(r.STOCKNO)] += r.AMOUNT;
+    double held = 0;
+    for (const auto& [kit, amount] : per_kit)
+        if (auto k = stored_item(kit); k && !clip(k->SPECIALITEM).empty()) held += k->AmountInStock * amount;
+    return held;
+}
+
 }  // namespace
 
 Failure save_item(const std::optional<StockRecord>& stored, const std::string& stock_no, double added,
@@ -364,11 +377,12 @@ Failure save_item(const std::optional<StockRecord>& stored, const std::string& s
     double received = 0;
     for (const auto& r : receipts) received += r.quantity;
     if (!stored)
-        if (auto f = change_stored_item(stock_no, [](StockRecord& s) {
-                // A new item's figure starts from nothing: what it is given moves it below.
-                const bool changed = s.OpeningKept != 1 || s.OpeningAmount != 0;
+        if (auto f = change_stored_item(stock_no, [held = held_by_kits(stock_no)](StockRecord& s) {
+                // A new item's figure starts from nothing but what the kits on hand already hold
+                // of its number: what it is given moves it below.
+                const bool changed = s.OpeningKept != 1 || s.OpeningAmount != held;
                 s.OpeningKept = 1;
-                s.OpeningAmount = 0;
+                s.OpeningAmount = held;
                 return changed;
             }))
             return f;
@@ -568,12 +582,16 @@ Failure move_serial_row(const SerialNoRecord* before, const SerialNoRecord* afte
 
 Failure refuse_sold_serial_change(const SerialNoRecord& before, const SerialNoRecord* after) {
     POSTING_REACHED();
-    if (before.COUNTER != 0 || before.INVOICENO == 0) return std::nullopt;
+    // Out of stock is sold, whether or not the number still names its invoice: the line that
+    // sold it names it by its text.
+    if (before.COUNTER != 0) return std::nullopt;
     if (after && clip(after->SERIALNO) == clip(before.SERIALNO) &&
         rt::equal_nocase(clip(after->STOCKNO), clip(before.STOCKNO)))
         return std::nullopt;
-    return abc::refusal("Serial # " + clip(before.SERIALNO) + " of Stock # " + clip(before.STOCKNO) +
-                        " is sold on invoice " + std::to_string(before.INVOICENO) +
+    const std::string head = "Serial # " + clip(before.SERIALNO) + " of Stock # " + clip(before.STOCKNO);
+    if (before.INVOICENO == 0)
+        return abc::refusal(head + " is sold: it cannot be renamed or deleted while it is out of stock.");
+    return abc::refusal(head + " is sold on invoice " + std::to_string(before.INVOICENO) +
                         ": it cannot be renamed or deleted while that invoice holds it.");
 }
 

@@ -73,9 +73,10 @@ std::optional<SerialCounts> serial_counts(const std::string& stock_no);
 // A serial number stored, changed or deleted on its form: `before` as stored until now (nullptr
 // for a new one), `after` from now on (nullptr for a deleted one). Its item's count follows.
 Failure move_serial_row(const SerialNoRecord* before, const SerialNoRecord* after);
-// A serial number sold keeps its number and item while a document holds it (the document's line
-// names it, and a void gives it back): renamed, moved or deleted on its form it is refused, naming
-// the invoice. `before` as stored until now, `after` nullptr for a delete.
+// A serial number sold (out of stock) keeps its number and item while a document holds it (the
+// document's line names it, and a void gives it back): renamed, moved or deleted on its form it is
+// refused, naming the invoice where it names one. `before` as stored until now, `after` nullptr
+// for a delete.
 Failure refuse_sold_serial_change(const SerialNoRecord& before, const SerialNoRecord* after);
 
 // ---- The figure on hand starts from ----
