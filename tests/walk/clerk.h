@@ -83,6 +83,13 @@ enum class Kind : uint8_t {
     OrderPayment,  // Purchase Orders: Payment; a payment added, the business expense either way
     Receive,       // Purchase Orders: Receive; a row in part, in full, beyond, or its invoice number; Update
     VendorPayment, // Vendors: Finance; a payment added against an order or on account
+    // Stock items (tests/walk/clerk_stock.h)
+    NewItem,        // Inventory: Add; tracked, untracked, serial-numbered (numbers added), a kit, an auction item
+    CopyItem,       // Inventory: Copy; the copy's manufacturer and first units; OK or Cancel
+    DeleteItem,     // Inventory: Delete of one of the clerk's items, confirmed or not
+    SerialNumbers,  // Inventory: Serial #s; a number added, renamed or deleted, a sold one's change refused
+    KitRows,        // Inventory: Special Item; a component row stored, changed or deleted
+    MassChange,     // Change Inventory Items: the clerk's items' prices changed, their on hand counted
     Count
 };
 inline const char* name(Kind k) {
@@ -90,7 +97,8 @@ inline const char* name(Kind k) {
                                   "payment", "new entry", "change entry", "void entry", "delete entry", "reconcile",
                                   "setup box", "stock on hand", "ledger payment", "new memo", "change memo", "copy memo",
                                   "void memo", "delete memo", "new order", "change order", "copy order", "void order",
-                                  "delete order", "order payment", "receive", "vendor payment"};
+                                  "delete order", "order payment", "receive", "vendor payment", "new item", "copy item",
+                                  "delete item", "serial numbers", "kit rows", "mass change"};
     return names[size_t(k)];
 }
 inline const char* enumerator(Kind k) {
@@ -98,7 +106,8 @@ inline const char* enumerator(Kind k) {
                                   "Payment", "NewEntry", "ChangeEntry", "VoidEntry", "DeleteEntry", "Reconcile",
                                   "SetupBox", "StockOnHand", "LedgerPayment", "NewMemo", "ChangeMemo", "CopyMemo",
                                   "VoidMemo", "DeleteMemo", "NewOrder", "ChangeOrder", "CopyOrder", "VoidOrder",
-                                  "DeleteOrder", "OrderPayment", "Receive", "VendorPayment"};
+                                  "DeleteOrder", "OrderPayment", "Receive", "VendorPayment", "NewItem", "CopyItem",
+                                  "DeleteItem", "SerialNumbers", "KitRows", "MassChange"};
     return names[size_t(k)];
 }
 
@@ -113,7 +122,8 @@ inline std::string describe(const Step& s) {
 
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
-    static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4};
+    static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4,
+                                  4, 2, 2, 4, 4, 2};
     static_assert(std::size(weights) == size_t(Kind::Count));
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     std::vector<Step> out;
@@ -212,6 +222,8 @@ public:
         model.paid_out[Firm::kVendor] = 0;
         for (const auto& [no, on_hand] : Firm::items()) model.on_order[no] = 0;
         for (const auto& [no, on_hand] : Firm::items()) model.on_hand[no] = on_hand;
+        model.on_hand["S2"] = 0;    // the firm's item with nothing on hand, a kit's component at times
+        model.on_hand[kKit] = 6;    // the firm's kit, of no component rows at first
         model.on_hand[Firm::kSerialItem] = double(Firm::serials().size());
         for (const auto& s : Firm::serials()) model.serial_sold[{Firm::kSerialItem, s}] = false;
         book_figures();
@@ -258,6 +270,12 @@ public:
             case Kind::OrderPayment: ok = order_payment(); break;
             case Kind::Receive: ok = receive_order(); break;
             case Kind::VendorPayment: ok = vendor_payment(); break;
+            case Kind::NewItem: ok = new_item(); break;
+            case Kind::CopyItem: ok = copy_item(); break;
+            case Kind::DeleteItem: ok = delete_item(); break;
+            case Kind::SerialNumbers: ok = serial_numbers(); break;
+            case Kind::KitRows: ok = kit_rows(); break;
+            case Kind::MassChange: ok = mass_change(); break;
             case Kind::Count: ok = true; break;
             }
         } catch (const std::exception& e) {
@@ -412,7 +430,10 @@ private:
     }
 
     // ---- the model ----
-    bool tracked(const std::string& stock) const { return stock != "NT"; }
+    bool tracked(const std::string& stock) const {
+        auto own = items_.find(stock);
+        return stock != "NT" && (own == items_.end() || !own->second.untracked);
+    }
     void sell(const Invoice& inv, double sign) {
         for (const auto& l : inv.lines) {
             if (tracked(l.stock)) model.on_hand[l.stock] -= sign * l.quantity;
@@ -928,6 +949,37 @@ private:
     bool vendor_payment();
     static bool records_vendor_expense(Driven& f);
     Cents paid_on_account_ = 0;  // the vendor's payments of no order
+
+    // ---- stock items (tests/walk/clerk_stock.h) ----
+    static constexpr const char* kKit = "KIT";  // the firm's kit
+    struct StockItem {
+        std::string no;
+        bool untracked = false, serials = false, kit = false, auction = false, gone = false;
+        std::vector<std::string> numbers;  // its serial numbers on file
+    };
+    void own_tag();
+    std::string maker() const;
+    bool on_file(const std::string& no) const;
+    bool is_kit(const std::string& no) const;
+    void move_kits(const std::string& kit, double kits);
+    void set_on_hand(const std::string& no, double units);
+    Driven open_stock();
+    int row_of(Driven& w, const std::string& header, const std::string& value, const std::string& locator);
+    bool select_item(Driven& browse, const std::string& no);
+    bool ok_notices(Driven& f);
+    bool close_form(Driven& f);
+    bool first_units(Driven& f, double& units);
+    bool add_serials(Driven& w, const std::string& button, const std::string& no, int n, std::vector<std::string>& added);
+    bool new_item();
+    bool copy_item();
+    bool delete_item();
+    bool serial_numbers();
+    bool kit_rows();
+    bool mass_change();
+    std::map<std::string, StockItem> items_;  // the clerk's own, by stock number
+    std::map<std::string, std::map<std::string, double>> kit_rows_;  // by kit: each component's quantity used
+    int tag_ = 0;  // the clerk's own numbers and manufacturer
+    int next_item_ = 1, next_serial_ = 1;
 };
 
 // ---- running and cutting down ----
@@ -1023,3 +1075,4 @@ inline std::string report(const std::vector<Step>& steps, const Outcome& o) {
 
 #include "tests/walk/clerk_books.h"
 #include "tests/walk/clerk_documents.h"
+#include "tests/walk/clerk_stock.h"

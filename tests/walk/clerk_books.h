@@ -273,7 +273,7 @@ inline bool Clerk::stock_on_hand() {
     if (chance(15)) return give_up_form(f, "the clerk gives the change up");
     if (!press(f, "?OK", {{"*", rt::Button::No}})) return false;
     if (f.is_open()) return give_up_form(f);
-    model.on_hand[stock] = after;
+    set_on_hand(stock, after);  // a kit's components follow its kits
     return true;
 }
 

@@ -145,6 +145,7 @@ TEST_P(FormsWalkFamilies, KeepTheFolderSoundAlone) {
     for (uint64_t seed : {11u, 12u}) {
         const auto steps = clerk::steps_of(seed, n ? size_t(std::atol(n)) / 4 : 120, GetParam().kinds);
         const clerk::Outcome o = run(steps);
+        save_coverage();
         if (o.ok) continue;
         const auto shortest = shrink(steps);
         ADD_FAILURE() << GetParam().name << ", seed " << seed << " failed at step " << (o.failed_at + 1) << " ("
@@ -161,7 +162,11 @@ INSTANTIATE_TEST_SUITE_P(
                                              K::VoidMemo, K::DeleteMemo}},
                       Family{"PurchaseOrders", {K::NewOrder, K::NewOrder, K::ChangeOrder, K::CopyOrder, K::VoidOrder,
                                                 K::DeleteOrder, K::OrderPayment, K::Receive, K::Receive,
-                                                K::VendorPayment}}),
+                                                K::VendorPayment}},
+                      Family{"StockItems", {K::NewItem, K::NewItem, K::NewItem, K::CopyItem, K::DeleteItem,
+                                            K::SerialNumbers, K::SerialNumbers, K::KitRows, K::KitRows,
+                                            K::KitRows, K::MassChange, K::StockOnHand, K::StockOnHand,
+                                            K::NewInvoice}}),
     [](const ::testing::TestParamInfo<Family>& i) { return std::string(i.param.name); });
 
 }  // namespace
