@@ -659,14 +659,8 @@ bool remove_stock_dependants(const StockRecord& item) {
         STO = {};
         STO.StockNo = SPE.STOCKNO1;
         if (ACCESS_STOCK->TryFetch(STO_StockNo_Key) != Level::Benign) continue;  // no component: the row stays
+        // On hand only: a component's back order is what its invoices' lines owe.
         STO.AmountInStock += amount;
-        if (STO.BackOrdered == 1) {
-            STO.AmountBackOrdered -= amount;
-            if (STO.AmountBackOrdered <= 0) {
-                STO.AmountBackOrdered = 0;
-                STO.BackOrdered = 0;
-            }
-        }
         if (ACCESS_STOCK->TryUpdate() != Level::Benign || !delete_at(SPECIAL, pos)) return false;
     }
 

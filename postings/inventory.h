@@ -164,7 +164,7 @@ Failure count_item(const std::string& stock_no, double on_hand);
 Failure settle_serial_item(const std::string& stock_no, StockRecord* shown);
 
 // What a deleted stock item (`item`, as stored before the delete) leaves behind: every SPECIAL
-// row of the item goes, giving its component what the kits on hand held of it (kits x the row's
+// row of the item goes, giving its component on hand what the kits on hand held of it (kits x the row's
 // amount; a component that no longer exists keeps its row), and every SERIALNO row of the item is
 // deleted. False with the error set when a write failed.
 bool remove_stock_dependants(const StockRecord& item);

@@ -302,8 +302,9 @@ TEST_F(StockBrowse, DeletingAnItemReturnsItsComponentsAndRemovesItsSerials) {
     EXPECT_FALSE(item("KIT"));
     EXPECT_EQ(item("C1")->AmountInStock, 4);
     EXPECT_EQ(item("C2")->AmountInStock, 2);
-    EXPECT_EQ(item("C2")->BackOrdered, 0);  // the back order is covered
-    EXPECT_EQ(item("C2")->AmountBackOrdered, 0);
+    // A component's back order is what its invoices' lines owe: the kit's units move on hand only.
+    EXPECT_EQ(item("C2")->BackOrdered, 1);
+    EXPECT_EQ(item("C2")->AmountBackOrdered, 2);
     // The row of a component that is gone stays; the other kit is untouched.
     EXPECT_EQ(special_rows(), (std::vector<std::pair<std::string, std::string>>{{"KIT", "GONE"}, {"KIT2", "C1"}}));
     EXPECT_EQ(serial_count(), 1);
