@@ -192,6 +192,10 @@ inline constexpr bool kCreditedCustomerChanged = true;   // a credited invoice's
 inline constexpr bool kCreditedDeletedWithoutGoods = true;   // a credited invoice deleted, its goods kept out
 inline constexpr bool kOrderLineChanged = true;    // an order's line raised, lowered or deleted
 inline constexpr bool kOrderDeleteKeepsOnOrder = true;  // an order deleted, its units kept on order
+// Kits taking more of a component than it has on hand (a row stored or raised, kits added): an
+// invoice deleted after leaves the component's back order above what its lines owe (FOUND.md,
+// "A component taken below nothing by a kit's rows").
+inline constexpr bool kKitsBeyondOnHand = false;
 
 // What the clerk knows of one purchase order: its lines (one an item) and, once receiving has
 // made them, each item's row: what it still has due and what was entered and not posted.
@@ -963,6 +967,7 @@ private:
     bool is_kit(const std::string& no) const;
     void move_kits(const std::string& kit, double kits);
     void set_on_hand(const std::string& no, double units);
+    bool components_cover(const std::string& kit, double kits, const std::string& part, double more) const;
     Driven open_stock();
     int row_of(Driven& w, const std::string& header, const std::string& value, const std::string& locator);
     bool select_item(Driven& browse, const std::string& no);

@@ -37,6 +37,20 @@ inline void Clerk::move_kits(const std::string& kit, double kits) {
         if (component != kit && on_file(component)) model.on_hand[component] -= kits * amount;
 }
 
+// Whether kits added (`kits` more of them, or a row's quantity used raised by `more` on `part`)
+// leave every component something on hand (kKitsBeyondOnHand off).
+inline bool Clerk::components_cover(const std::string& kit, double kits, const std::string& part, double more) const {
+    if (kKitsBeyondOnHand) return true;
+    const auto rows = kit_rows_.find(kit);
+    const double on_hand = model.on_hand.count(kit) ? model.on_hand.at(kit) : 0;
+    auto left = [&](const std::string& c) { return model.on_hand.count(c) ? model.on_hand.at(c) : 0; };
+    if (!part.empty() && on_file(part) && left(part) - on_hand * more < 0) return false;
+    if (rows != kit_rows_.end() && kits > 0)
+        for (const auto& [c, amount] : rows->second)
+            if (c != kit && on_file(c) && left(c) - kits * amount < 0) return false;
+    return true;
+}
+
 // The kit's on hand set to `units`, its components following.
 inline void Clerk::set_on_hand(const std::string& no, double units) {
     if (is_kit(no)) move_kits(no, units - model.on_hand[no]);
@@ -362,8 +376,11 @@ inline bool Clerk::kit_rows() {
     const int what = rows.empty() ? 0 : int(rng_() % 3);  // 0 store, 1 change, 2 delete
     std::vector<std::string> parts;
     if (what == 0) {
-        for (const std::string& no : {"S1", "S2", "S3"})
-            if (!rows.count(no)) parts.push_back(no);
+        // The firm's items at one station only: the other clerk sells them unseen, and a kit's
+        // guard on its components' on hand cannot know it.
+        if (!two_stations)
+            for (const std::string& no : {"S1", "S2", "S3"})
+                if (!rows.count(no)) parts.push_back(no);
         for (const auto& [no, i] : items_)
             if (!i.gone && !i.kit && !i.serials && !i.untracked && !rows.count(no)) parts.push_back(no);
     } else {
@@ -380,6 +397,7 @@ inline bool Clerk::kit_rows() {
     if (!list) return false;
     const double kits = model.on_hand[kit];
     const double amount = double(1 + rng_() % 3);
+    if (what != 2 && !components_cover(kit, 0, part, amount - (what == 1 ? rows[part] : 0))) return true;
     last_notices_.clear();
     if (what == 0) {
         if (list.disabled("?INSERT")) return true;
