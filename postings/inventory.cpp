@@ -14,6 +14,8 @@
 #include "platform/rt/file/view.h"
 #include "platform/rt/strings.h"
 #include "postings/posting.h"
+#include "postings/sales.h"
+#include "postings/sales_change.h"
 #include "postings/sales_effects.h"
 
 namespace postings::inventory {
@@ -141,6 +143,71 @@ std::map<std::string, double> stored_movements() {
     if (opened) special->Close();
     for (const auto& k : every(data::FileId::STOCK, STO))
         for (const auto& [component, units] : effects_of(k, rows[upper(k.StockNo)]).components) moved[upper(component)] -= units;
+    return moved;
+}
+
+double stored_movements_of(const std::string& stock_no) {
+    const std::string key = upper(stock_no), no = clip(stock_no);
+    if (key.empty()) return 0;
+    std::vector<std::pair<abc::FileManager*, bool>> opened;
+    for (auto id : {data::FileId::STSTREND, data::FileId::INVOICE, data::FileId::DESCRIPTION, data::FileId::CREDIT,
+                    data::FileId::CRSCRIPTION, data::FileId::SPECIAL, data::FileId::SETUP}) {
+        auto* fm = data::access(id);
+        opened.push_back({fm, fs::EXISTS(fm->file()) && fm->Open() == Level::Benign});
+    }
+    const SetUpRecord kept_setup = SET;
+    SET = SetUpRecord{};
+    SET.RECORDNO = 1;
+    data::access(data::FileId::SETUP)->TryFetch(SET_RecordNo_Key);
+    const SetUpRecord set = SET;
+    SET = kept_setup;
+    // The rows of `id` from the first whose key field (set by `start`) is the item's, while `same` holds.
+    auto by_key = [](data::FileId id, const fs::Key& k, const std::function<void()>& start,
+                     const std::function<bool()>& same, const std::function<void()>& each) {
+        auto* fm = data::access(id);
+        if (!fm->file().is_open()) return;
+        int saved = fm->SaveFile();
+        start();
+        fs::SET(k, k);
+        while (fm->TryNext() == Level::Benign && same()) each();
+        fm->RestoreFile(saved);
+        rt::CLEARERROR();
+    };
+    double moved = 0;
+    by_key(
+        data::FileId::STSTREND, STS_StockNo_Key, [&] { STS = {}, STS.StockNo = no; },
+        [&] { return upper(STS.StockNo) == key; },
+        [&] { moved += STS.PORDERNO == 0 ? STS.AMOUNTRECEIVED : STS.RECEIVEDTOTAL; });
+    std::set<int32_t> documents;
+    by_key(
+        data::FileId::DESCRIPTION, DEC_StockNo_Key, [&] { DEC = {}, DEC.StockNo = no; },
+        [&] { return upper(DEC.StockNo) == key; }, [&] { documents.insert(DEC.InvoiceNo); });
+    for (int32_t d : documents) {
+        sales::DocumentState state;
+        InvoiceRecord doc{};
+        if (sales::stored_document(d, doc)) state.doc = doc;
+        state.lines = sales::document_lines(d);
+        const auto effects = sales::effects_of(state, set);
+        if (auto it = effects.items.find(key); it != effects.items.end()) moved -= it->second.sold;
+    }
+    if (data::access(data::FileId::CRSCRIPTION)->file().is_open()) {
+        std::map<int32_t, bool> void_memo;
+        if (data::access(data::FileId::CREDIT)->file().is_open())
+            for (const auto& m : every(data::FileId::CREDIT, CRE)) void_memo[m.CreditMemoNo] = m.VoidCreditMemo != 0;
+        for (const auto& l : every(data::FileId::CRSCRIPTION, CRS))
+            if (l.ADDITEMTOSTOCK && upper(l.STOCKNO) == key && !void_memo[l.CreditMemoNo]) moved += l.QUANTITY;
+    }
+    if (data::access(data::FileId::SPECIAL)->file().is_open()) {
+        std::set<std::string> kits;
+        for (const auto& r : every(data::FileId::SPECIAL, SPE))
+            if (upper(r.STOCKNO1) == key) kits.insert(clip(r.STOCKNO));
+        for (const auto& kit : kits)
+            if (auto k = with_stored_item(kit, [](bool found) { return found ? std::optional<StockRecord>(STO) : std::nullopt; }))
+                for (const auto& [component, units] : effects_of(*k, kit_rows(kit)).components)
+                    if (upper(component) == key) moved -= units;
+    }
+    for (auto& [fm, was_opened] : opened)
+        if (was_opened) fm->Close();
     return moved;
 }
 
@@ -349,19 +416,6 @@ std::optional<StockRecord> stored_item(const std::string& stock_no) {
     return with_stored_item(stock_no, [](bool found) { return found ? std::optional<StockRecord>(STO) : std::nullopt; });
 }
 
-// What the kits on hand hold of an item by rows that name its number (a deleted component's
-// rows stay, and hold the item added again under that number). SPECIAL and STOCK open.
-double held_by_kits(const std::string& stock_no) {
-    std::map<std::string, double> per_kit;  // by the kit's stock number: the rows' quantity used
-    for (const auto& r : every(data::FileId::SPECIAL, SPE))
-        if (rt::equal_nocase(clip(r.STOCKNO1), clip(stock_no)) && !rt::equal_nocase(clip(r.STOCKNO), clip(stock_no)))
-            per_kit[clip(r.STOCKNO)] += r.AMOUNT;
-    double held = 0;
-    for (const auto& [kit, amount] : per_kit)
-        if (auto k = stored_item(kit); k && !clip(k->SPECIALITEM).empty()) held += k->AmountInStock * amount;
-    return held;
-}
-
 }  // namespace
 
 Failure save_item(const std::optional<StockRecord>& stored, const std::string& stock_no, double added,
@@ -376,16 +430,18 @@ Failure save_item(const std::optional<StockRecord>& stored, const std::string& s
     if (auto f = store_receipts(*now, receipts)) return f;
     double received = 0;
     for (const auto& r : receipts) received += r.quantity;
-    if (!stored)
-        if (auto f = change_stored_item(stock_no, [held = held_by_kits(stock_no)](StockRecord& s) {
-                // A new item's figure starts from nothing but what the kits on hand already hold
-                // of its number: what it is given moves it below.
-                const bool changed = s.OpeningKept != 1 || s.OpeningAmount != held;
+    if (!stored) {
+        // A new item's figure starts from nothing: what it is given moves it below. Lines, memos
+        // or rows stored while stock did not know its number hold units of it already.
+        const double opening = -stored_movements_of(stock_no);
+        if (auto f = change_stored_item(stock_no, [opening](StockRecord& s) {
+                const bool changed = s.OpeningKept != 1 || s.OpeningAmount != opening;
                 s.OpeningKept = 1;
-                s.OpeningAmount = held;
+                s.OpeningAmount = opening;
                 return changed;
             }))
             return f;
+    }
     return post_item(stock_no, before, effects_of(after_item, rows), received);
 }
 

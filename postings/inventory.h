@@ -115,6 +115,10 @@ void import_figures(StockRecord& item, const StockRecord* before);
 Failure keep_openings(int* kept = nullptr);
 // What the stored movements add on hand, by the upper-case stock number (the same files open).
 std::map<std::string, double> stored_movements();
+// One item's share of stored_movements(), read by its stock number's keys where the files have
+// them (its received rows, the documents with lines of it), the memo lines and kit rows read
+// whole; the files it reads are opened here when there, every buffer kept.
+double stored_movements_of(const std::string& stock_no);
 // After a run that removed documents, rows or lines and left the stock as it was (the closeout):
 // each item's opening figure takes what the movements removed had made of it, `before` being
 // stored_movements() before the run. STOCK in the caller's transaction.

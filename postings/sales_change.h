@@ -36,8 +36,11 @@ struct Pricing {
         p.rules = domain::line_rules(set, doc, customer_of(doc));
         return p;
     }
+    // A line whose back order moved is priced again, under either setting: its amount may come
+    // from the other one (a copy, a line stored before the setting changed), which charged the
+    // back order it had then.
     void follow(DescriptionRecord& l, double priced_with) {
-        if (!rules || rules->charge_backorders || l.LABORBUTTON || l.AMOUNTBACKORDERED == priced_with) return;
+        if (!rules || l.LABORBUTTON || l.AMOUNTBACKORDERED == priced_with) return;
         domain::compute_line(l, *rules);
         ++repriced;
     }

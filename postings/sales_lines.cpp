@@ -46,15 +46,21 @@ Failure move_back_order(const std::string& stock_no, double change) {
 
 Failure add_item_of_line(const DescriptionRecord& line) {
     POSTING_REACHED();
+    const DescriptionRecord l = line;  // the form's buffer: the movements read below pass through it
+    // Lines stored while stock did not know the number (the clerk said No) hold units of it
+    // already: what it had before them is its first figure (nothing on hand) less what they make.
+    const double moved = inventory::stored_movements_of(l.StockNo);
     STO = StockRecord{};
-    STO.StockNo = rt::CLIP(line.StockNo);
-    STO.Catagory = line.CATAGORY;
-    STO.PackageSize = line.PACKAGESIZE;
-    STO.Cost = line.COST;
-    STO.Description = line.DESCRIPTION;
+    STO.StockNo = rt::CLIP(l.StockNo);
+    STO.Catagory = l.CATAGORY;
+    STO.PackageSize = l.PACKAGESIZE;
+    STO.Cost = l.COST;
+    STO.Description = l.DESCRIPTION;
     STO.SoldCustomerHistory = 1;
     inventory::open_item(STO, 0);  // nothing on hand: the line's save moves it
-    return insert(FileId::STOCK);
+    STO.OpeningAmount -= moved;
+    if (auto f = insert(FileId::STOCK)) return f;
+    return inventory::count_stock();  // counted among the stock items, as every item added is
 }
 
 std::vector<DescriptionRecord> document_lines(int32_t invoice_no) {

@@ -5,14 +5,17 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
 
+#include <dlfcn.h>
+
+#include <mutex>
 #include <optional>
 #include <unordered_set>
 
 #include "platform/printout/previewer.h"
+#include "platform/printout/printers.h"
 #include "platform/printout/render.h"
 #include "platform/rt/print/page.h"
 #include "platform/rt/print/pdf.h"
@@ -43,10 +46,9 @@ bool check_all(const PageList& pages, std::string& error) {
     return true;
 }
 
-// Paints pages on a paged device whose painter is not yet begun, reading each page as it goes;
-// sets the layout of each page.
-template <class Device>
-bool paint_pages(Device& dev, const PageList& pages, std::string& error) {
+// Paints pages on a paged device whose painter is not yet begun (`dpi` its units per inch),
+// reading each page as it goes; sets the layout of each page.
+bool paint_pages(QPagedPaintDevice& dev, int dpi, const PageList& pages, std::string& error) {
     auto first = Page::load(pages.front(), &error);
     if (!first) return false;
     dev.setPageLayout(layout_of(*first));
@@ -56,7 +58,7 @@ bool paint_pages(Device& dev, const PageList& pages, std::string& error) {
         return false;
     }
     ImageCache images;
-    double scale = dev.resolution() / 1000.0;
+    double scale = dpi / 1000.0;
     for (size_t i = 0; i < pages.size(); ++i) {
         std::optional<Page> pg = i ? Page::load(pages[i], &error) : std::move(first);
         if (!pg) {
@@ -82,6 +84,8 @@ QString safe_title(const std::string& title) {
     for (QChar c : t) out += (c.isLetterOrNumber() || c == '-' || c == '_') ? c : QChar('_');
     return out.isEmpty() ? QStringLiteral("report") : out.left(60);
 }
+
+const PrinterHost kHost{paint_pages, check_all};
 
 }  // namespace
 
@@ -136,57 +140,54 @@ PrintResult print(const PageList& list, const rt::print::PrinterSettings& s, con
     // A file is written by the PDF writer, as every PDF is.
     if (s.print_to_file && !s.file_name.empty()) return rt::print::write_pdf_file(repeated(), s.file_name, decode_image);
     if (!have_gui()) return fail("Printing is not possible without the application's graphics.");
-    QPrinterInfo info;
-    {
-        QString device = QString::fromStdString(s.device).trimmed();
-        info = device.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(device);
-        if (info.isNull()) info = QPrinterInfo::defaultPrinter();
-        if (info.isNull() && !QPrinterInfo::availablePrinterNames().isEmpty())
-            info = QPrinterInfo::printerInfo(QPrinterInfo::availablePrinterNames().first());
-    }
-    if (info.isNull()) {
-        // No printer at all: print as a PDF printer queue would.
-        QDir dir(QString::fromStdString(pdf_printer_folder()));
-        if (!dir.mkpath(".")) return fail("The folder " + dir.path().toStdString() + " cannot be made.");
-        const QString file =
-            dir.filePath(safe_title(title) + "-" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmsszzz") + ".pdf");
-        return rt::print::write_pdf_file(repeated(), file.toStdString(), decode_image);
-    }
-    std::string error;
-    if (!check_all(list, error)) return fail(error);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(info.printerName());
-    printer.setFullPage(true);
-    printer.setDocName(QString::fromStdString(title.empty() ? "Report" : title));
-    printer.setCopyCount(copies);
-    printer.setCollateCopies(s.collate);
-    const bool repeat = copies > 1 && !printer.supportsMultipleCopies();
-    if (repeat) printer.setCopyCount(1);  // the device takes no copy count
-    if (!paint_pages(printer, repeat ? repeated() : list, error)) return fail(error);
-    if (printer.printerState() == QPrinter::Error) return fail("The printer reported an error.");
-    return {true, {}, {}};
+    std::string why;
+    const Printers* module = printer_support(&why);
+    if (!module) return fail(why);
+    PrintResult result;
+    if (module->print(kHost, list, repeated, s, title, result)) return result;
+    // No printer at all: print as a PDF printer queue would.
+    QDir dir(QString::fromStdString(pdf_printer_folder()));
+    if (!dir.mkpath(".")) return fail("The folder " + dir.path().toStdString() + " cannot be made.");
+    const QString file =
+        dir.filePath(safe_title(title) + "-" + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmsszzz") + ".pdf");
+    return rt::print::write_pdf_file(repeated(), file.toStdString(), decode_image);
 }
 
 std::vector<rt::print::PrinterInfo> printers() {
-    std::vector<rt::print::PrinterInfo> v;
-    if (!have_gui()) return v;
-    for (const QPrinterInfo& i : QPrinterInfo::availablePrinters())
-        v.push_back({i.printerName().toStdString(), i.location().toStdString(), i.description().toStdString(), i.isDefault()});
-    return v;
+    const Printers* module = printer_support();
+    return module ? module->printers() : std::vector<rt::print::PrinterInfo>{};
 }
 
 bool supported(const std::string& device, int property) {
-    if (!have_gui()) return false;
-    QString name = QString::fromStdString(device).trimmed();
-    QPrinterInfo info = name.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(name);
-    if (info.isNull()) return false;  // the PDF stand-in makes its copies from the page list
-    QPrinter printer(info);
-    switch (property) {
-    case rt::print::PROPPRINT::Copies: return printer.supportsMultipleCopies();
-    case rt::print::PROPPRINT::Collate: return printer.supportsMultipleCopies();
-    case rt::print::PROPPRINT::Paper: return !info.supportedPageSizes().isEmpty();
-    default: return false;
+    const Printers* module = printer_support();
+    return module && module->supported(device, property);
+}
+
+const Printers* printer_support(std::string* error) {
+    static std::once_flag once;
+    static const Printers* loaded = nullptr;
+    static std::string failed;
+    std::call_once(once, [] {
+        // Found beside the program (its run path), as its libraries are.
+        void* lib = ::dlopen(kPrintersModule, RTLD_NOW | RTLD_LOCAL);
+        const char* why = lib ? nullptr : ::dlerror();
+        auto entry = lib ? reinterpret_cast<PrintersEntry>(::dlsym(lib, kPrintersEntry)) : nullptr;
+        if (entry) loaded = entry();
+        else failed = std::string("Printing is not possible: the print support (") + kPrintersModule + ") cannot be loaded" +
+                      (why ? std::string(" (") + why + ")." : std::string("."));
+    });
+    if (!loaded && error) *error = failed;
+    return loaded;
+}
+
+QDialog* printer_dialog(QWidget* parent, const rt::ui::PrinterChoice& current, const std::string& title,
+                        std::function<void(std::optional<rt::ui::PrinterChoice>)> reply) {
+    const Printers* module = printer_support();
+    if (!module) {
+        reply(std::nullopt);
+        return nullptr;
     }
+    return module->printer_dialog(parent, current, title, std::move(reply));
 }
 
 void install() {

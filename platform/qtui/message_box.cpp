@@ -3,16 +3,14 @@
 #include "platform/qtui/dispatch.h"
 #include "platform/qtui/placement.h"
 #include "platform/qtui/window_stack.h"
+#include "platform/printout/printers.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
-#include <QPageSize>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
@@ -51,14 +49,6 @@ QMessageBox::Icon icon_of(const std::string& icon) {
 }
 
 QString plain(const std::string& text) { return QString::fromStdString(text).remove('&'); }
-
-// Windows paper numbers the programs use, both ways.
-struct Paper {
-    int number;
-    QPageSize::PageSizeId id;
-};
-constexpr Paper kPapers[] = {{1, QPageSize::Letter}, {5, QPageSize::Legal}, {9, QPageSize::A4},
-                             {11, QPageSize::A5},    {7, QPageSize::Executive}};
 
 }  // namespace
 
@@ -311,25 +301,9 @@ std::optional<rt::ui::PrinterChoice> ask_printer(int thread, const std::string& 
     using Answer = std::optional<rt::ui::PrinterChoice>;
     return ask_gui<Answer>(
         [thread, title, current](std::function<void(Answer)> reply) {
-            auto printer = std::make_shared<QPrinter>();
-            if (!current.device.empty()) printer->setPrinterName(QString::fromStdString(current.device));
-            printer->setCopyCount(std::max(1, current.copies));
-            printer->setPageOrientation(current.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-            for (auto& p : kPapers)
-                if (p.number == current.paper) printer->setPageSize(QPageSize(p.id));
-            auto* dlg = new QPrintDialog(printer.get(), dialog_parent(thread));
-            if (!title.empty()) dlg->setWindowTitle(QString::fromStdString(title));
-            QObject::connect(dlg, &QDialog::finished, dlg, [printer, reply, current](int result) {
-                if (result != QDialog::Accepted) return reply(std::nullopt);
-                rt::ui::PrinterChoice c = current;
-                c.device = printer->printerName().toStdString();
-                c.copies = printer->copyCount();
-                c.landscape = printer->pageLayout().orientation() == QPageLayout::Landscape;
-                auto id = printer->pageLayout().pageSize().id();
-                for (auto& p : kPapers)
-                    if (p.id == id) c.paper = p.number;
-                reply(c);
-            });
+            // Qt's print support is loaded now, the first time it is needed.
+            QDialog* dlg = printout::printer_dialog(dialog_parent(thread), current, title, reply);
+            if (!dlg) return;  // cannot be loaded: nothing chosen (already answered)
             show_for_thread(thread, dlg);
         },
         std::nullopt);

@@ -4,25 +4,29 @@
 #include <cctype>
 #include <deque>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/rt/thread.h"
 
 namespace rt {
 namespace {
+// A name as the registry compares it: letters in either case are the same name.
+std::string folded(const std::string& name) {
+    std::string k(name);
+    for (auto& c : k) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return k;
+}
 struct Registry {
     std::mutex m;
     std::deque<ProcedureInfo> list;  // deque: pointers handed out stay valid
+    // Each name's entry: every library registers its procedures as it loads, several hundred
+    // before the program's main runs, so a name is not sought through the list.
+    std::unordered_map<std::string, ProcedureInfo*> by_name;
 };
 Registry& reg() {
     static Registry r;
     return r;
-}
-bool same_name(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::toupper(x) == std::toupper(y);
-           });
 }
 thread_local std::vector<std::string> arguments;
 std::mutex gate_m;
@@ -45,20 +49,20 @@ bool may_run(const ProcedureInfo& p) {
 
 bool register_procedure(ProcedureInfo info) {
     std::lock_guard lk(reg().m);
-    for (auto& p : reg().list)
-        if (same_name(p.name, info.name)) {
-            p = std::move(info);
-            return true;
-        }
-    reg().list.push_back(std::move(info));
+    auto [at, fresh] = reg().by_name.try_emplace(folded(info.name), nullptr);
+    if (!fresh) {
+        *at->second = std::move(info);
+        return true;
+    }
+    at->second = &reg().list.emplace_back(std::move(info));
     return true;
 }
 
 const ProcedureInfo* find_procedure(const std::string& name) {
+    const std::string key = folded(name);
     std::lock_guard lk(reg().m);
-    for (auto& p : reg().list)
-        if (same_name(p.name, name)) return &p;
-    return nullptr;
+    auto at = reg().by_name.find(key);
+    return at == reg().by_name.end() ? nullptr : at->second;
 }
 
 std::vector<ProcedureInfo> procedures() {

@@ -158,6 +158,44 @@ TEST_F(BackOrderPrice, ASaveThatMovesTheBackOrderPricesTheLineByIt) {
     EXPECT_EQ(describe(check_folder(data())), "");
 }
 
+// A copy, as the invoice list makes it: the source's lines stored under the new number as they
+// are, each taking its stock anew. A line priced for what the stock served then (three of five,
+// 30.00) is a sale of five now the stock serves them all: whichever the setting is when the copy is
+// made, its line charges what that setting charges of the back order it now has (none: 50.00).
+TEST_P(BySetting, ACopiedLineIsPricedByTheBackOrderItTakesNow) {
+    const bool copied_under = GetParam();
+    charge_back_orders(false);
+    InvoiceRecord d = invoice_of("C1");
+    std::vector<DescriptionRecord> lines{line("B3", 5, 10)};
+    const int32_t first = test_posting::post_invoice(d, lines);
+    ASSERT_NE(first, 0);
+    ASSERT_DOUBLE_EQ(postings::sales::document_lines(first).at(0).AMOUNT, 30);
+    PurOrderRecord o = order_of();
+    std::vector<PurDescriptionRecord> ordered{order_line("B3", 10, 4)};
+    const int32_t order = test_posting::post_order(o, ordered);
+    ASSERT_NE(order, 0);
+    ASSERT_EQ(test_posting::receive(order, {{"B3", 10}}), 1);  // 3 sold of 3, 2 owed: 8 on hand
+    charge_back_orders(copied_under);
+
+    InvoiceRecord fresh{};
+    fresh.InvoiceNo = test_posting::reserve_invoice();
+    ASSERT_NE(fresh.InvoiceNo, 0);
+    fresh.Date = rt::TODAY();
+    InvoiceRecord copy = postings::sales::copied_document(stored(first), fresh);
+    for (auto l : postings::sales::document_lines(first)) {
+        l.InvoiceNo = copy.InvoiceNo;
+        l.RECORDNO = 0;
+        ASSERT_FALSE(postings::sales::store_line(l, false, &copy));
+    }
+    test_posting::total_stored(copy);
+    ASSERT_FALSE(postings::sales::save_document(copy).failure);
+    const DescriptionRecord l = postings::sales::document_lines(copy.InvoiceNo).at(0);
+    EXPECT_DOUBLE_EQ(l.AMOUNTBACKORDERED, 0);
+    EXPECT_DOUBLE_EQ(l.AMOUNT, 50);
+    EXPECT_DOUBLE_EQ(stored(copy.InvoiceNo).TOTALDUE, 52.5);
+    EXPECT_EQ(describe(check_folder(data())), "");
+}
+
 // Charged at once, the two units the back-order invoice delivers at no money stay charged on
 // the first invoice's line. Taking the delivery back (void, delete, its line deleted) puts them
 // back on that line's back order, on hand as it was; the goods gone with a delete leave them sold

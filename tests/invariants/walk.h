@@ -154,6 +154,7 @@ inline bool charges_back_orders(uint64_t seed) { return seed % 2 == 1; }
 struct Firm {
     static constexpr const char* kVendor = "Acme Supply";
     static constexpr const char* kKit = "KIT";
+    static constexpr double kFinanceCharge = 1.5;  // the firm's finance charge, a percent a statement
     static std::vector<std::string> customers() { return {"C1", "C2", "C3"}; }
     static std::vector<std::pair<std::string, double>> items() {
         return {{"S1", 40}, {"S2", 0}, {"S3", 15}, {"NT", 5}, {kKit, 6}};

@@ -33,6 +33,7 @@ protected:
         SET.RECORDNO = 1;
         ASSERT_EQ(ACCESS_SETUP->Fetch(SET_RecordNo_Key), abc::Level::Benign);
         SET.ADDBACKORDERPRICE = 1;
+        SET.FINANCECHARGE = walk::Firm::kFinanceCharge;
         ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
         ACCESS_SETUP->Close();
         auto item = [](const std::string& no, double on_hand, bool serials, bool untracked) {
@@ -75,6 +76,9 @@ protected:
         }
         template_ = work_ / "template";
         std::filesystem::copy(data(), template_, std::filesystem::copy_options::recursive);
+        // The copy names no station: this process's entry, copied with its fresh heartbeat and
+        // no lock behind it, would read as a station whose locks the share does not pass.
+        std::filesystem::remove_all(template_ / "stations");
     }
     void TearDown() override {
         std::filesystem::current_path(dir_);

@@ -46,6 +46,24 @@ TEST(MenuProgram, ListsTheProceduresItCanOpen) {
     EXPECT_NE(r.output.find("BRW:DEMO\tDemonstration"), std::string::npos);
 }
 
+// Qt's print support is loaded when something is printed or a printer asked about, not because
+// the program starts: the loader's own list of the files it opens shows none of it.
+TEST(MenuProgram, StartsWithoutLoadingThePrintSupport) {
+    MenuRun traced;
+    {
+        auto bin = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+        std::string cmd = "LD_DEBUG=files QT_QPA_PLATFORM=offscreen '" + (bin / "menu").string() + "' --list 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buf[512];
+        while (fgets(buf, sizeof buf, p)) traced.output += buf;
+        pclose(p);
+    }
+    ASSERT_NE(traced.output.find("file=libQt6Widgets"), std::string::npos) << "the loader said nothing of its files";
+    EXPECT_EQ(traced.output.find("PrintSupport"), std::string::npos);
+    EXPECT_EQ(traced.output.find("printout_printers"), std::string::npos);
+}
+
 TEST(MenuProgram, MenusOfferALogInAndShowTheDemonstrationsOnlyWhenAsked) {
     struct Case {
         const char* args;

@@ -32,6 +32,14 @@ class ConsolidationFixture : public ReportFixture {
 protected:
     void load(const char* family) {
         reports_fixture::load(kHere / "data" / (std::string(family) + ".txt"));
+        set_pictures();
+    }
+    // A folder of an older version, its records as it holds them (not checked).
+    void load_older(const char* file) {
+        reports_fixture::load_as_stated(kHere / "data" / file);
+        set_pictures();
+    }
+    void set_pictures() {
         GLO.DATENAME = "@d2";
         GLO.CURRENCYNAME = "@n$-12.2";
         GLO.CURRENCYNAME1 = "@n$-14.2";

@@ -1,10 +1,12 @@
 // The sales consolidations over data/sales.txt: every member's pages, and the daily and annual
-// totals against sums the test makes from the stored ledger rows and invoices.
+// totals against sums the test makes from the stored ledger rows and invoices; the memo rows of
+// an older version over data/older_file.txt.
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
 
+#include "checking/check.h"
 #include "data/dictionary/dictionary.h"
 #include "platform/rt/file/view.h"
 #include "reports/consolidations/consolidations.h"
@@ -12,6 +14,13 @@
 
 namespace reports_test {
 namespace {
+
+// What data/older_file.txt's two memo rows break: neither holds its memo's credit on the account.
+const char* const kOlderFileViolations =
+    "  credit memo 7: its ledger row 1 credits 4.00 with 0.00 due, of a memo of 4.00 to the account\n"
+    "  credit memo 503: its ledger row 2 credits -4.00 with 0.00 due, of a memo of 4.00 to the account\n"
+    "  customer C2: its ledger 0.00, what its documents owe 0.00 less credit unapplied 4.00\n"
+    "  customer C3: its ledger 0.00, what its documents owe 0.00 less credit unapplied -4.00\n";
 
 class SalesTest : public ConsolidationFixture {
 protected:
@@ -162,8 +171,27 @@ TEST_F(SalesTest, EachDaysBlockShowsThatDaysExpensesAndRefundsLowerWhatCameIn) {
     const std::string refunds = block("3/22/2026");
     EXPECT_EQ(after_last(refunds, "Checks:"), "$-5.00") << refunds;
     EXPECT_EQ(after_last(refunds, "Visa:"), "$-5.00") << refunds;
-    EXPECT_EQ(after_last(refunds, "MasterCard:"), "$-4.00") << refunds;
+    EXPECT_EQ(after_last(refunds, "Credit Memos:"), "$16.00") << refunds;  // 10 in cash, 6 to the account
     EXPECT_EQ(after_last(daily, "Visa:"), "$25.00");  // 30 in, 5 back out
+}
+
+// Memo rows of an older version, of kinds the memo form no longer writes: each lands in its
+// kind, outside the receipts, and the folder check names both rows.
+class OlderFileTest : public ConsolidationFixture {
+protected:
+    void SetUp() override {
+        ConsolidationFixture::SetUp();
+        load_older("older_file.txt");
+    }
+};
+
+TEST_F(OlderFileTest, MemoRowsOfOtherKindsLandInTheirKindAndTheCheckNamesThem) {
+    EXPECT_EQ(checking::describe(checking::check_folder("data")), kOlderFileViolations);
+    const std::string daily = dated_text("PRN:CONSOLIDATIONDAILYSALE", "03/21/2026", "03/22/2026");
+    EXPECT_EQ(after_last(daily, "CREDIT:"), "$4.00") << daily;  // a "CREDIT" row, memo or not
+    EXPECT_EQ(after_last(daily, "MasterCard:"), "$-4.00") << daily;  // paid back to the card
+    EXPECT_EQ(after_last(daily, "Credit Memos:"), "$0.00") << daily;
+    EXPECT_EQ(after_last(daily, "Total Receipts:"), "$0.00") << daily;
 }
 
 // Costs imported or carried over from an earlier version hold more decimals than a cent: the

@@ -1,5 +1,7 @@
 // Customers by number, back orders, the invoices of tagged customers, shipping methods and
 // referers, over data/ledger.txt and data/lines.txt.
+#include <algorithm>
+
 #include "data/dictionary/credentials.h"
 #include "data/tags/tag_files.h"
 #include "platform/rt/date.h"
@@ -17,6 +19,23 @@ protected:
     void SetUp() override {
         CustomerReports::SetUp();
         reports_fixture::load(kHere / "data/lines.txt");
+        delete_customer("C9");
+    }
+    // Deletes a customer from the customer list as a clerk does; its invoices stay.
+    void delete_customer(const std::string& no) {
+        rt::START([] { rt::call_procedure("BRW:CUSTOMER"); });
+        auto list = ui->wait_window("Customers...");
+        ASSERT_TRUE(list);
+        const auto numbers = list.column("?LIST", 1);
+        const auto at = std::find_if(numbers.begin(), numbers.end(), [&](const std::string& n) { return rt::trim(n) == no; });
+        ASSERT_NE(at, numbers.end()) << no;
+        ASSERT_TRUE(list.select_row("?LIST", int(at - numbers.begin()) + 1));
+        ui->expect_message("*", rt::Button::Yes);
+        ASSERT_TRUE(list.press("?DELETE"));
+        const auto left = list.column("?LIST", 1);
+        ASSERT_EQ(std::count_if(left.begin(), left.end(), [&](const std::string& n) { return rt::trim(n) == no; }), 0);
+        ASSERT_TRUE(list.close());
+        ASSERT_TRUE(ui->wait_closed(list));
     }
     void tag(std::initializer_list<const char*> customers) {
         for (const char* c : customers) SETTAGPOS_(tags::TagPosCustomers, c);

@@ -235,10 +235,13 @@ TEST_F(StockListingsTest, OutOfStockJoinsTheQueryBracketedAndTheVendorListingIgn
 }
 
 TEST_F(StockListingsTest, BackOrdersCostTheQuantityOrderedAndTotalEachVendorAlone) {
-    // A200: 30 ordered at 0.333; B100: 20 at 11. C200 has a quantity but is not on back order.
+    // On order at the item's cost: A100 10 (order 501) at 1.25, A200 30 (42 less the 12
+    // received) at 0.333, B100 20 (24 less 4) at 11; a receipt clears the date and order marked.
+    // C200, on no order, is not listed.
     const std::string by_stock = run("PRN:INVENTORYBACKORDERSTOCKNO");
-    EXPECT_TRUE(has(by_stock, "A200 | Washer M8 | 30.00 | 3/12/2026 | 0.333 | 9.990")) << by_stock;
-    EXPECT_TRUE(has(by_stock, "Total Cost: | 229.990")) << by_stock;
+    EXPECT_TRUE(has(by_stock, "A100 | Hex bolt M8, box of 50 | 10.00 | 1.250 | 12.500")) << by_stock;
+    EXPECT_TRUE(has(by_stock, "A200 | Washer M8 | 30.00 | 0.333 | 9.990")) << by_stock;
+    EXPECT_TRUE(has(by_stock, "Total Cost: | 242.490")) << by_stock;
     EXPECT_FALSE(has(by_stock, "C200"));
 
     // Only the tagged vendors, each footer its own vendor's; the tags are cleared after.
@@ -247,8 +250,8 @@ TEST_F(StockListingsTest, BackOrdersCostTheQuantityOrderedAndTotalEachVendorAlon
     GLO.STARTUP = 44;
     const std::string by_vendor = run("PRN:INVENTORYBACKORDERVENDOR");
     EXPECT_TRUE(has(by_vendor, "Vendor: | Bolt Supply   Account #: BS-01")) << by_vendor;
-    EXPECT_TRUE(has(by_vendor, "Total Cost: | 9.990")) << by_vendor;
-    EXPECT_TRUE(has(by_vendor, "Total Cost: | 220.000")) << by_vendor;  // not 229.990
+    EXPECT_TRUE(has(by_vendor, "Total Cost: | 22.490")) << by_vendor;   // 12.50 + 9.99
+    EXPECT_TRUE(has(by_vendor, "Total Cost: | 220.000")) << by_vendor;  // not 242.490
     EXPECT_EQ(CNTTAGPOS_(tags::TagPosVendors), 0);
     EXPECT_EQ(GLO.STARTUP, 0);
 
@@ -358,7 +361,8 @@ TEST_F(StockListingsTest, CategoriesCountTheirCategoriesAndSubCategoriesPerGroup
 }
 
 TEST_F(StockListingsTest, ReceivedKeepsARunningTotalCostAtTheFootOfEveryPage) {
-    // 65.25 received in March (15 + 6.25 + 44), and sixty receipts of 1.00 more: several pages.
+    // 54.246 received in March (5 x 1.25 + 12 x 0.333 + 4 x 11), and sixty receipts of 1.00
+    // more: several pages.
     for (int i = 0; i < 60; ++i)
         reports_fixture::store("STSTREND", {{"RECORDNO", std::to_string(100 + i)}, {"StockNo", "Z100"},
                                             {"DATERECEIVED", "@2026-03-21"}, {"AMOUNTRECEIVED", "1"},
@@ -376,7 +380,7 @@ TEST_F(StockListingsTest, ReceivedKeepsARunningTotalCostAtTheFootOfEveryPage) {
         EXPECT_GT(shown, before) << "page " << p + 1;
         before = shown;
     }
-    EXPECT_DOUBLE_EQ(before, 125.25);
+    EXPECT_NEAR(before, 114.246, 1e-9);
 }
 
 TEST_F(StockListingsTest, ReceivedByVendorTotalsEachVendorAloneAndClearsTheTags) {
@@ -384,9 +388,9 @@ TEST_F(StockListingsTest, ReceivedByVendorTotalsEachVendorAloneAndClearsTheTags)
     SETTAGPOS_(tags::TagPosVendors, "Color House");
     GLO.STARTUP = 46;
     const std::string pages = join_pages(run_dated("PRN:INVENTORYRECEIVEDVENDOR"));
-    EXPECT_TRUE(has(pages, "Total Cost: | 21.250")) << pages;  // 50 x 0.3 + 5 x 1.25
+    EXPECT_TRUE(has(pages, "Total Cost: | 10.246")) << pages;  // 5 x 1.25 + 12 x 0.333
     EXPECT_TRUE(has(pages, "Total Cost: | 44.000")) << pages;  // Color House alone
-    EXPECT_FALSE(has(pages, "65.250")) << pages;
+    EXPECT_FALSE(has(pages, "54.246")) << pages;
     for (const char* v : {"Bolt Supply", "Color House"}) EXPECT_FALSE(GETTAGPOS_(tags::TagPosVendors, v)) << v;
     EXPECT_EQ(GLO.STARTUP, 0);
 }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 
 #include "platform/rt/procedures.h"
 #include "platform/rt/thread.h"
@@ -39,6 +40,22 @@ TEST(CallArguments, AStartedProcedureGetsACopyOnItsThread) {
     query.clear();
     ASSERT_TRUE(rt::wait_thread(t, std::chrono::seconds(10)));
     EXPECT_EQ(seen, "Cus:Country = 'USA'");
+}
+
+// A name is one name in any letters' case: registering it again replaces the entry (the list keeps
+// one, in its first place), and an entry found stays where it is while hundreds more register.
+TEST(ProcedureNames, ANameInOtherCaseIsTheSameEntryAndEntriesStayPut) {
+    rt::register_procedure({"Test:Named", "Menu", "First", [] {}});
+    const rt::ProcedureInfo* found = rt::find_procedure("TEST:NAMED");
+    ASSERT_NE(found, nullptr);
+    for (int i = 0; i < 500; ++i) rt::register_procedure({"TEST:FILL" + std::to_string(i), "", "", [] {}});
+    rt::register_procedure({"test:named", "Menu", "Second", [] {}});
+    EXPECT_EQ(rt::find_procedure("Test:NAMED"), found);
+    EXPECT_EQ(found->caption, "Second");
+    int entries = 0;
+    for (const auto& p : rt::procedures()) entries += p.caption == "Second" || p.caption == "First";
+    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(rt::find_procedure("TEST:NAMED "), nullptr);
 }
 
 }  // namespace

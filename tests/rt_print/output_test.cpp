@@ -2,18 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <thread>
 
 #include "platform/printout/demo.h"
 #include "platform/printout/output.h"
 #include "platform/printout/previewer.h"
+#include "platform/printout/printers.h"
 #include "platform/rt/print/page.h"
 #include "platform/rt/procedures.h"
 #include "tests/rt_print/support.h"
@@ -194,6 +197,38 @@ TEST(PrintoutPrinting, WithNoPrinterInstalledPrintsToThePdfFolder) {
     EXPECT_EQ(pdf_page_count(r.output), int(demo->pages.size()));
     EXPECT_EQ(SUPPORTED(PROPPRINT::Copies), 0);
     unsetenv("RT_PDF_PRINTER_DIR");
+}
+
+// The printer dialog comes from the print support module: it opens with the choice it is given
+// and answers it back (paper by number, both ways), or nothing when it is cancelled.
+TEST(PrintoutPrinting, ThePrinterDialogAnswersTheChoiceOrNothing) {
+    struct Case {
+        bool accept;
+        int paper;
+    };
+    for (Case c : {Case{true, 9}, Case{true, 5}, Case{false, 9}}) {
+        rt::ui::PrinterChoice current;
+        current.copies = 3;
+        current.landscape = true;
+        current.paper = c.paper;
+        std::optional<std::optional<rt::ui::PrinterChoice>> answer;
+        QDialog* d = printout::printer_dialog(nullptr, current, "Choose a Printer",
+                                              [&](std::optional<rt::ui::PrinterChoice> r) { answer = r; });
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->windowTitle(), "Choose a Printer");
+        ASSERT_FALSE(answer.has_value()) << "answered before it was shown";
+        c.accept ? d->accept() : d->reject();
+        ASSERT_TRUE(answer.has_value());
+        if (!c.accept) {
+            EXPECT_FALSE(answer->has_value());
+        } else {
+            ASSERT_TRUE(answer->has_value());
+            EXPECT_EQ((*answer)->copies, 3);
+            EXPECT_TRUE((*answer)->landscape);
+            EXPECT_EQ((*answer)->paper, c.paper);
+        }
+        delete d;
+    }
 }
 
 TEST(PrintoutPreview, DialogNavigatesZoomsAndAnswersPrint) {

@@ -216,7 +216,7 @@ inline void expect_lines(const char* document, const std::vector<Stated>& stated
     }
 }
 inline const std::vector<const char*> kLineFigures = {"AMOUNT", "DISCOUNTAMOUNT", "AMOUNTCOST", "TAX", "GST",
-                                                      "COUNTYTAX", "CITYTAX", "LABOR"};
+                                                      "COUNTYTAX", "CITYTAX", "LABOR", "AMOUNTBACKORDERED"};
 inline const std::vector<const char*> kMemoLineFigures = {"AMOUNT", "DISCOUNTAMOUNT", "AMOUNTCOST", "TAX", "GST",
                                                           "COUNTYTAX", "CITYTAX", "LABOR", "RESTOCKINGAMOUNT"};
 inline const std::vector<const char*> kOrderLineFigures = {"AMOUNTCOST", "AMOUNT", "DISCOUNTAMOUNT", "TAX", "GST",
@@ -446,9 +446,9 @@ inline void keep_stock_openings() {
     for (auto it = files.rbegin(); it != files.rend(); ++it) data::access(*it)->Close();
 }
 
-// A fixture not yet remade through the postings: its records stored as it states them, its
-// documents' amounts computed from their lines. Each such file is still to be made as the
-// others are; its folder does not pass the check.
+// A fixture of an older version's folder (or one not yet remade through the postings): its
+// records stored as it states them, its documents' amounts computed from their lines. Its folder
+// does not pass the check: a test of an older file holds the check to the damage it carries.
 inline void load_as_stated(const std::filesystem::path& path) {
     std::ifstream in(path);
     ASSERT_TRUE(in.good()) << "no fixture " << path;
@@ -613,22 +613,22 @@ void expect_document(const char* document, const Block& head, const char* number
 // firm up (company, customers, vendors, stock, serial numbers...) stored as stated, then the
 // documents and ledger rows made as a clerk's saves make them, each through its form's posting:
 //   - purchase orders ([PURORDER] with its [PURDESCRIPTION] lines), then invoices and quotes
-//     ([INVOICE], [DESCRIPTION]), then credit memos ([CREDIT], [CRSCRIPTION]), in the file's order;
+//     ([INVOICE], [DESCRIPTION]) with the orders' receipts among them ([RECEIVE]: POrderNo,
+//     StockNo, AMOUNTRECEIVED, DATERECEIVED, received as the receive form posts it), then credit
+//     memos ([CREDIT], [CRSCRIPTION]), in the file's order;
 //   - customer ledger rows ([FINANCE]: a payment of an invoice or on account, an opening balance,
 //     a finance charge) as the payment form posts them, then vendor ledger rows ([VENFIN]) as the
 //     vendor payment form posts them;
 //   - then the documents stated void are voided, as their lists void them (a void quote is saved
 //     void);
 //   - then check-book entries and business expenses posted as their forms post them.
-// A document's amount paid, owed and date paid come from its payments: stated, they are checked
-// like every other figure the postings write. A line of a document the fixture does not hold is
+// A document's amount paid, owed and date paid come from its payments, a line's back order from
+// the stock on hand: stated, they are checked like every other figure the postings write. A line of a document the fixture does not hold is
 // refused: no clerk's save makes one.
 
 inline void load(const std::filesystem::path& path) {
     // The fixtures still to be remade: loaded as they state their records, not checked.
-    static const char* const stated[] = {"reports_consolidations/data/sales.txt", "reports_customers/data/lines.txt",
-                                         "reports_inventory/data/stock.txt",
-                                         "reports_salesreps/data/reps.txt"};
+    static const char* const stated[] = {"reports_salesreps/data/reps.txt"};
     for (const char* s : stated)
         if (path.generic_string().ends_with(s)) return load_as_stated(path);
     std::ifstream in(path);
@@ -648,8 +648,8 @@ inline void load(const std::filesystem::path& path) {
         if (rt::UPPER(name) == "MADEUNDER") blocks.back().made_under = value;
         else blocks.back().fields.emplace_back(name, value);
     }
-    static const std::vector<std::string> posted = {"INVOICE", "DESCRIPTION", "CREDIT", "CRSCRIPTION",
-                                                    "PURORDER", "PURDESCRIPTION", "FINANCE", "VENFIN"};
+    static const std::vector<std::string> posted = {"INVOICE", "DESCRIPTION", "CREDIT",  "CRSCRIPTION", "PURORDER",
+                                                    "PURDESCRIPTION", "RECEIVE", "FINANCE", "VENFIN"};
     std::vector<ChckBookRecord> entries;
     std::vector<AccountRecord> expenses;
     for (const Block& b : blocks) {
@@ -701,7 +701,22 @@ inline void load(const std::filesystem::path& path) {
             ASSERT_EQ(test_posting::post_order(order, lines), order.POrderNo) << "purchase order " << order.POrderNo;
         });
     }
-    for (const Block* b : of_kind("INVOICE")) {
+    for (const Block* r : of_kind("RECEIVE"))
+        ASSERT_TRUE(holds("PURORDER", "POrderNo", field_of(*r, "POrderNo")))
+            << "fixture " << path << ": a receipt of order " << field_of(*r, "POrderNo") << ", which it does not hold";
+    // Invoices and receipts in the file's order: a receipt puts its units on hand before the
+    // invoices after it take their back orders from the stock.
+    for (const Block& block : blocks) {
+        if (block.label == "RECEIVE") {
+            const StstrendRecord row = record_of<StstrendRecord>("STSTREND", block.fields);
+            ASSERT_EQ(test_posting::receive(std::atoi(field_of(block, "POrderNo").c_str()),
+                                            {{rt::CLIP(row.StockNo), row.AMOUNTRECEIVED}}, row.DATERECEIVED),
+                      1)
+                << "receipt of " << row.StockNo << " on order " << field_of(block, "POrderNo");
+            continue;
+        }
+        if (block.label != "INVOICE") continue;
+        const Block* b = &block;
         const bool void_quote = field_of(*b, "Quotes") == "1" && field_of(*b, "VoidInvoice") == "1";
         InvoiceRecord doc = record_of<InvoiceRecord>("INVOICE", without(b->fields, kPaid));
         if (void_quote) {
@@ -709,8 +724,9 @@ inline void load(const std::filesystem::path& path) {
             doc.VOIDDATE = record_of<InvoiceRecord>("INVOICE", b->fields).VOIDDATE;
         }
         std::vector<DescriptionRecord> lines;
+        // A line's back order is what the stock on hand leaves it, never the fixture's.
         for (const Block& l : lines_for("DESCRIPTION", "InvoiceNo", doc.InvoiceNo))
-            lines.push_back(record_of<DescriptionRecord>("DESCRIPTION", l.fields));
+            lines.push_back(record_of<DescriptionRecord>("DESCRIPTION", without(l.fields, {"AMOUNTBACKORDERED", "BACKORDER"})));
         under_tax_system(b->made_under, [&] { post_invoice(doc, lines); });
     }
     for (const Block* b : of_kind("CREDIT")) {

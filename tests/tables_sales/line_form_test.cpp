@@ -397,7 +397,27 @@ TEST_F(LineForm, NewItemAddedToStockWhenAsked) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(on_hand("NEW1"), answer == rt::Button::Yes ? -3 : -999);
         EXPECT_EQ(lines[0].AMOUNTBACKORDERED, answer == rt::Button::Yes ? 3 : 0);
+        // The item added is counted among the stock items like any other.
+        EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
     }
+    // A number lines named before stock knew it, added by the stock form: it starts at what it
+    // is given, the lines' units taken from there.
+    int32_t no = 0;
+    auto f = open(no);
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f.type("?DEC:STOCKNO", "NEW2"));
+    ASSERT_TRUE(f.type("?DEC:QUANTITY", "2"));
+    ui->expect_message("Excuse me...", rt::Button::No);
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    STO = {};
+    STO.StockNo = "NEW2";
+    STO.AmountInStock = 5;
+    ASSERT_TRUE(test_posting::add_stock_item(STO));
+    EXPECT_EQ(on_hand("NEW2"), 5);
+    EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
 }
 
 }  // namespace

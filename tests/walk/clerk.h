@@ -83,6 +83,14 @@ enum class Kind : uint8_t {
     OrderPayment,  // Purchase Orders: Payment; a payment added, the business expense either way
     Receive,       // Purchase Orders: Receive; a row in part, in full, beyond, or its invoice number; Update
     VendorPayment, // Vendors: Finance; a payment added against an order or on account
+    // Statements (tests/walk/clerk_statements.h)
+    FinanceStatement,  // Reports: a customer's finance statement for a month ahead, its charge booked
+    // The whole folder (tests/walk/clerk_folder.h): off at two stations
+    Backup,        // Utilities: Backup Data Files..., Start (the name offered)
+    Restore,       // Utilities: Restore Data Files..., the last backup's name, Start answered either way
+    Closeout,      // Utilities: End of Year File Closeout...; a cut-off of today or long ago, new numbers or not
+    ExportImport,  // Utilities: Export, then Import of the same comma file (stock items or customers), updating
+    Convert,       // convert (programs/convert) run on the folder between sessions
     // Stock items (tests/walk/clerk_stock.h)
     NewItem,        // Inventory: Add; tracked, untracked, serial-numbered (numbers added), a kit, an auction item
     CopyItem,       // Inventory: Copy; the copy's manufacturer and first units; OK or Cancel
@@ -92,13 +100,17 @@ enum class Kind : uint8_t {
     MassChange,     // Change Inventory Items: the clerk's items' prices changed, their on hand counted
     Count
 };
+// The steps that want the folder to themselves: the checks let go of the files they keep open first.
+inline bool wants_folder(Kind k) { return k == Kind::Restore || k == Kind::Closeout || k == Kind::Convert; }
 inline const char* name(Kind k) {
     static const char* names[] = {"new invoice", "change invoice", "copy invoice", "void invoice", "delete invoice",
                                   "payment", "new entry", "change entry", "void entry", "delete entry", "reconcile",
                                   "setup box", "stock on hand", "ledger payment", "new memo", "change memo", "copy memo",
                                   "void memo", "delete memo", "new order", "change order", "copy order", "void order",
-                                  "delete order", "order payment", "receive", "vendor payment", "new item", "copy item",
-                                  "delete item", "serial numbers", "kit rows", "mass change"};
+                                  "delete order", "order payment", "receive", "vendor payment", "backup", "restore",
+                                  "closeout", "export import", "convert",
+                                  "finance statement", "new item", "copy item", "delete item",
+                                  "serial numbers", "kit rows", "mass change"};
     return names[size_t(k)];
 }
 inline const char* enumerator(Kind k) {
@@ -106,8 +118,10 @@ inline const char* enumerator(Kind k) {
                                   "Payment", "NewEntry", "ChangeEntry", "VoidEntry", "DeleteEntry", "Reconcile",
                                   "SetupBox", "StockOnHand", "LedgerPayment", "NewMemo", "ChangeMemo", "CopyMemo",
                                   "VoidMemo", "DeleteMemo", "NewOrder", "ChangeOrder", "CopyOrder", "VoidOrder",
-                                  "DeleteOrder", "OrderPayment", "Receive", "VendorPayment", "NewItem", "CopyItem",
-                                  "DeleteItem", "SerialNumbers", "KitRows", "MassChange"};
+                                  "DeleteOrder", "OrderPayment", "Receive", "VendorPayment", "Backup", "Restore",
+                                  "Closeout", "ExportImport", "Convert",
+                                  "FinanceStatement", "NewItem", "CopyItem", "DeleteItem",
+                                  "SerialNumbers", "KitRows", "MassChange"};
     return names[size_t(k)];
 }
 
@@ -123,6 +137,7 @@ inline std::string describe(const Step& s) {
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
     static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4,
+                                  1, 1, 1, 1, 1, 2,
                                   4, 2, 2, 4, 4, 2};
     static_assert(std::size(weights) == size_t(Kind::Count));
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
@@ -274,6 +289,12 @@ public:
             case Kind::OrderPayment: ok = order_payment(); break;
             case Kind::Receive: ok = receive_order(); break;
             case Kind::VendorPayment: ok = vendor_payment(); break;
+            case Kind::FinanceStatement: ok = finance_statement(); break;
+            case Kind::Backup: ok = backup(); break;
+            case Kind::Restore: ok = restore(); break;
+            case Kind::Closeout: ok = closeout(); break;
+            case Kind::ExportImport: ok = export_import(); break;
+            case Kind::Convert: ok = convert(); break;
             case Kind::NewItem: ok = new_item(); break;
             case Kind::CopyItem: ok = copy_item(); break;
             case Kind::DeleteItem: ok = delete_item(); break;
@@ -434,9 +455,11 @@ private:
     }
 
     // ---- the model ----
+    // Whether the model follows the item's on hand: the firm's items but NT, and the clerk's own but
+    // the untracked; an item a line added to stock is the folder check's alone.
     bool tracked(const std::string& stock) const {
         auto own = items_.find(stock);
-        return stock != "NT" && (own == items_.end() || !own->second.untracked);
+        return stock != "NT" && !new_items_.count(stock) && (own == items_.end() || !own->second.untracked);
     }
     void sell(const Invoice& inv, double sign) {
         for (const auto& l : inv.lines) {
@@ -493,6 +516,14 @@ private:
         if (!f) return false;
         for (int i = 0; i < n; ++i) {
             Line l;
+            // With the setup adding new items (the clerk's own setting: at two stations the other
+            // clerk may have turned it back), a stock number stock does not know, described and
+            // priced here, and added to stock when the form asks.
+            if (adds_new_items_ && !two_stations && !inv.quote && chance(5)) {
+                if (!new_item_line(f, l)) return false;
+                inv.lines.push_back(l);
+                continue;
+            }
             const bool serial = chance(20) && !free_serials().empty();
             if (serial) {
                 l.stock = Firm::kSerialItem;
@@ -519,6 +550,21 @@ private:
         }
         if (!press(f, "?CANCEL")) return false;
         return ui_->wait_closed(f, kWait) || fail("the line form did not close");
+    }
+    // A line of an item stock does not know: its number, words, price and quantity typed, OK, and
+    // "add it to your Inventory?" answered Yes (the item added with the line) or No (the line
+    // stored naming an item stock does not hold, as the form lets it).
+    bool new_item_line(Driven& f, Line& l) {
+        const std::string stock = "NEW" + std::to_string(++new_item_count_);
+        l = Line{stock, {}, double(1 + rng_() % 3)};
+        const bool yes = chance(85);
+        if (!type(f, "?DEC:STOCKNO", stock)) return false;
+        if (!type(f, "?DEC:DESCRIPTION", "New item " + stock)) return false;
+        if (!f.disabled("?DEC:PRICE:2") && !type(f, "?DEC:PRICE:2", "12.50")) return false;
+        if (!type(f, "?DEC:QUANTITY", rt::trim(std::to_string(int(l.quantity))))) return false;
+        if (!press(f, "?OK", {{"Excuse me...", yes ? rt::Button::Yes : rt::Button::No}})) return false;
+        new_items_.insert(stock);  // whatever the answer: the model never follows its on hand
+        return true;
     }
     // The serial-number picker the stock number opened: one number the model holds in stock
     // tagged, the picker closed (l.serial empty when it offered none the clerk may sell).
@@ -895,6 +941,12 @@ private:
     bool setup_box();
     bool stock_on_hand();
     bool ledger_payment();
+    bool adds_new_items_ = false;      // the setup adds an item a line names to stock, as the clerk set it
+    std::set<std::string> new_items_;  // the stock numbers of the items lines added
+    int new_item_count_ = 0;
+    // Statements (tests/walk/clerk_statements.h)
+    bool finance_statement();
+    int statement_months_ = 0;  // the months ahead the last statement covered
     std::vector<BookEntry> book_;       // in the order entered
     std::map<int, Cents> expenses_;     // by entry: the business expense a check recorded
     std::map<int32_t, Cents> vendor_expenses_;  // by order (0: on account): what its payments recorded
@@ -954,6 +1006,16 @@ private:
     static bool records_vendor_expense(Driven& f);
     Cents paid_on_account_ = 0;  // the vendor's payments of no order
 
+    // ---- the whole folder (tests/walk/clerk_folder.h) ----
+    bool backup();
+    bool restore();
+    bool closeout();
+    void closed_out(bool everything, bool renumber, int32_t first_number);
+    bool export_import();
+    bool convert();
+    bool long_run(Driven& w, const std::string& control, const std::map<std::string, int>& prefer);
+    std::shared_ptr<const Clerk> at_backup_;  // the clerk's books as the last backup holds them
+    std::string backup_name_;
     // ---- stock items (tests/walk/clerk_stock.h) ----
     static constexpr const char* kKit = "KIT";  // the firm's kit
     struct StockItem {
@@ -1026,6 +1088,7 @@ inline Outcome run(const std::vector<Step>& steps, const std::shared_ptr<Headles
         invariants::Cache cache;
         for (size_t i = 0; i < steps.size(); ++i) {
             const auto t0 = std::chrono::steady_clock::now();
+            if (wants_folder(steps[i].kind)) cache.close();
             const bool made = clerk.apply(steps[i]);
             if (made && after) after(steps[i]);
             const auto t1 = std::chrono::steady_clock::now();
@@ -1080,4 +1143,6 @@ inline std::string report(const std::vector<Step>& steps, const Outcome& o) {
 
 #include "tests/walk/clerk_books.h"
 #include "tests/walk/clerk_documents.h"
+#include "tests/walk/clerk_statements.h"
+#include "tests/walk/clerk_folder.h"
 #include "tests/walk/clerk_stock.h"

@@ -208,11 +208,12 @@ inline bool Clerk::reconcile() {
     return true;
 }
 
-// The company setup's boxes that change what a posting does, flipped between steps. Neither moves
+// The company setup's boxes that change what a posting does, flipped between steps. None moves
 // a figure the model holds while the clerk sells only what is on hand: back-ordered units are
-// charged on the invoice or when filled; the stock's cost follows the average or the last.
+// charged on the invoice or when filled; the stock's cost follows the average or the last; an
+// item an invoice line names that stock does not know is added to it (the clerk then may type one).
 inline bool Clerk::setup_box() {
-    std::vector<std::string> boxes = {"?SET:USEAVERAGECOST"};
+    std::vector<std::string> boxes = {"?SET:USEAVERAGECOST", "?SET:ADDNEWITEMSTOSTOCK"};
     if (kFlipBackOrderCharge) boxes.push_back("?SET:ADDBACKORDERPRICE");
     auto f = open_menu("UPD:SETUP", "Setup Quorvix...");
     if (!f) return false;
@@ -221,10 +222,12 @@ inline bool Clerk::setup_box() {
     if (!f.choose_tab("?TAB3")) return fail("could not choose the Inventory tab of " + f.caption());
     if (!answer_boxes()) return false;
     if (f.disabled(box) || f.hidden(box)) return give_up_form(f, "the box is not offered");
-    if (!check(f, box, f.value(box) != "1")) return false;
+    const bool on = f.value(box) != "1";
+    if (!check(f, box, on)) return false;
     if (chance(20)) return give_up_form(f, "the clerk gives the change up");
     if (!press(f, "?OK", {{"*", rt::Button::No}})) return false;
     if (!ui_->wait_closed(f, kWait)) return give_up_form(f);
+    if (box == "?SET:ADDNEWITEMSTOSTOCK") adds_new_items_ = on;
     return true;
 }
 

@@ -62,6 +62,13 @@ inline const std::vector<PostingButton>& posting_buttons() {
         {"Inventory...", "?SPECIALITEMBUTTON"},
         {"Inventory...", "?SERIALNOBUTTON"},
         {"Change an Inventory Item...", "?OK"},
+        // statements: the dates' OK prints the statement, which books its finance charge
+        {"Select Dates...", "?OK"},
+        // the whole folder (Utilities)
+        {"Backup Data Files...", "?STARTBUTTON"},
+        {"Restore Data Files...", "?STARTBUTTON"},
+        {"End of Year File Closeout...", "?OKBUTTON"},
+        {"Assign fields for Import...", "?OKBUTTON"},
         // stock items: the new item's form (and a kit's component form, captioned alike), serial
         // numbers, a kit's component rows, the mass change
         {"Add an Inventory Item...", "?OK"},

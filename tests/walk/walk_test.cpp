@@ -163,6 +163,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Family{"PurchaseOrders", {K::NewOrder, K::NewOrder, K::ChangeOrder, K::CopyOrder, K::VoidOrder,
                                                 K::DeleteOrder, K::OrderPayment, K::Receive, K::Receive,
                                                 K::VendorPayment}},
+                      // Each whole-folder step among the documents, payments and entries it carries,
+                      // removes or puts back.
+                      Family{"WholeFolder", {K::NewInvoice, K::NewInvoice, K::NewInvoice, K::Payment, K::LedgerPayment,
+                                             K::NewMemo, K::NewMemo, K::NewOrder, K::OrderPayment, K::Receive,
+                                             K::VendorPayment, K::NewEntry, K::ChangeEntry, K::StockOnHand,
+                                             K::DeleteInvoice, K::Backup, K::Restore, K::Closeout, K::ExportImport,
+                                             K::Convert}},
                       Family{"StockItems", {K::NewItem, K::NewItem, K::NewItem, K::CopyItem, K::DeleteItem,
                                             K::SerialNumbers, K::SerialNumbers, K::KitRows, K::KitRows,
                                             K::KitRows, K::MassChange, K::StockOnHand, K::StockOnHand,

@@ -76,8 +76,8 @@ std::string copy_consistent(const std::vector<Copy>& copies, int wait_seconds,
 // A live data file (one of the folder's, open or not): a save a killed station left half made
 // is rolled back now. The file is opened as the engine opens it (read-write where the folder
 // allows, through the VFS that finds its super-journal by whatever path the station reached the
-// folder) and its schema read, which takes the read lock that rolls a hot journal back; nothing
-// else is read or changed (no structure brought up to date). Waits up to `wait_seconds` for a
+// folder) and a value of its head read, which takes the read lock that rolls a hot journal back
+// (its schema is not parsed); nothing else is read or changed (no structure brought up to date). Waits up to `wait_seconds` for a
 // save running meanwhile. "" when done, else why not.
 std::string recover_stored(const std::string& path, int wait_seconds);
 

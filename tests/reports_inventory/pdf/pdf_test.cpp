@@ -35,7 +35,8 @@ TEST_F(StockPdf, OutOfStockByVendorAndTheThinListingRead) {
     auto pages = to_pdf("PRN:INVENTORYOUTOFSTOCKBYVENDOR");
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(matches(pages[0], "Vendor: +Color House +Account #: CH-77"));
-    EXPECT_TRUE(matches(pages[0], "B100 +L-100 +Latex paint white 1 gal +3/10/2026 +00000123 +20.00"));
+    // Its receipt of 3/20 cleared the order's date and number; 20 of the 24 ordered still due.
+    EXPECT_TRUE(matches(pages[0], "B100 +L-100 +Latex paint white 1 gal +20.00"));
     pages = to_pdf("PRN:INVENTORYONHANDCATEGORYTHIN");
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(matches(pages[0], "Kits +5.00 +17.100 +27.960"));
