@@ -427,12 +427,10 @@ Failure save_item(const std::optional<StockRecord>& stored, const std::string& s
     const ItemEffects before = stored ? effects_of(*stored, rows) : ItemEffects{};
     StockRecord after_item = *now;
     after_item.AmountInStock = (stored ? stored->AmountInStock : 0) + added;
-    if (auto f = store_receipts(*now, receipts)) return f;
-    double received = 0;
-    for (const auto& r : receipts) received += r.quantity;
     if (!stored) {
         // A new item's figure starts from nothing: what it is given moves it below. Lines, memos
-        // or rows stored while stock did not know its number hold units of it already.
+        // or rows stored while stock did not know its number hold units of it already; its own
+        // receipts, stored next, are what it is given.
         const double opening = -stored_movements_of(stock_no);
         if (auto f = change_stored_item(stock_no, [opening](StockRecord& s) {
                 const bool changed = s.OpeningKept != 1 || s.OpeningAmount != opening;
@@ -442,6 +440,9 @@ Failure save_item(const std::optional<StockRecord>& stored, const std::string& s
             }))
             return f;
     }
+    if (auto f = store_receipts(*now, receipts)) return f;
+    double received = 0;
+    for (const auto& r : receipts) received += r.quantity;
     return post_item(stock_no, before, effects_of(after_item, rows), received);
 }
 
