@@ -205,6 +205,10 @@ inline constexpr bool kMemoInvoiceChanged = true;  // a saved memo's invoice num
 inline constexpr bool kMemoSerialFill = false;     // a memo filled from an invoice of serial numbers
 inline constexpr bool kCreditedCustomerChanged = true;   // a credited invoice's customer changed
 inline constexpr bool kCreditedDeletedWithoutGoods = true;   // a credited invoice deleted, its goods kept out
+// An invoice of a line that added its item to stock deleted without its goods back: the item's
+// back order stays above its lines (FOUND.md, "An invoice deleted without its goods back leaves
+// the back order of an item its line added to stock").
+inline constexpr bool kNewItemDeletedWithoutGoods = false;
 inline constexpr bool kOrderLineChanged = true;    // an order's line raised, lowered or deleted
 inline constexpr bool kOrderDeleteKeepsOnOrder = true;  // an order deleted, its units kept on order
 // Kits taking more of a component than it has on hand (a row stored or raised, kits added): an
@@ -854,7 +858,10 @@ private:
         if (!no || browse.disabled("?DELETE")) return true;
         Invoice inv = *find(no);
         // A credited invoice deleted without its goods back (kCreditedDeletedWithoutGoods).
-        const bool yes = chance(80), back = chance(70) || (!kCreditedDeletedWithoutGoods && credited(no));
+        bool new_item = false;
+        for (const auto& l : inv.lines) new_item = new_item || new_items_.count(l.stock);
+        const bool yes = chance(80), back = chance(70) || (!kCreditedDeletedWithoutGoods && credited(no)) ||
+                                            (!kNewItemDeletedWithoutGoods && new_item);
         last_notices_.clear();
         if (!press(browse, "?DELETE",
                    {{"Confirm Delete", yes ? rt::Button::Yes : rt::Button::No},
