@@ -306,38 +306,6 @@ Failure move_row_stock(const SpecialRecord* before, const SpecialRecord* after) 
     return std::nullopt;
 }
 
-Failure take_components(const StockRecord& item, double kits) {
-    POSTING_REACHED();
-    struct Part {
-        std::string stock_no;
-        double per_kit;
-    };
-    std::vector<Part> parts;
-    auto* special = data::access(data::FileId::SPECIAL);
-    SPE = {};
-    SPE.STOCKNO = clip(item.StockNo);
-    rt::file::SET(SPE_StockNo_Key, SPE_StockNo_Key);
-    while (special->TryNext() == Level::Benign && rt::equal_nocase(clip(SPE.STOCKNO), clip(item.StockNo)))
-        parts.push_back({clip(SPE.STOCKNO1), SPE.AMOUNT});
-    auto* stock = data::access(data::FileId::STOCK);
-    Failure failure;
-    int saved = stock->SaveFile();
-    for (const auto& p : parts) {
-        // A component that is gone, or the kit itself, is skipped.
-        if (p.stock_no.empty() || rt::equal_nocase(p.stock_no, clip(item.StockNo))) continue;
-        STO.StockNo = p.stock_no;
-        if (stock->TryFetch(STO_StockNo_Key) != Level::Benign) continue;
-        STO.AmountInStock -= kits * p.per_kit;
-        if (stock->TryUpdate() != Level::Benign) {
-            failure = failure_of(stock);
-            break;
-        }
-    }
-    stock->RestoreFile(saved);
-    rt::CLEARERROR();
-    return failure;
-}
-
 bool counted_by_serials(const StockRecord& s) { return s.SerialNoHistory == 1 && !s.DoNotTrackStock; }
 
 ItemEffects effects_of(const StockRecord& item, const std::vector<SpecialRecord>& rows) {
@@ -459,12 +427,10 @@ Failure save_item(const std::optional<StockRecord>& stored, const std::string& s
     const ItemEffects before = stored ? effects_of(*stored, rows) : ItemEffects{};
     StockRecord after_item = *now;
     after_item.AmountInStock = (stored ? stored->AmountInStock : 0) + added;
-    if (auto f = store_receipts(*now, receipts)) return f;
-    double received = 0;
-    for (const auto& r : receipts) received += r.quantity;
     if (!stored) {
         // A new item's figure starts from nothing: what it is given moves it below. Lines, memos
-        // or rows stored while stock did not know its number hold units of it already.
+        // or rows stored while stock did not know its number hold units of it already; its own
+        // receipts, stored next, are what it is given.
         const double opening = -stored_movements_of(stock_no);
         if (auto f = change_stored_item(stock_no, [opening](StockRecord& s) {
                 const bool changed = s.OpeningKept != 1 || s.OpeningAmount != opening;
@@ -474,6 +440,9 @@ Failure save_item(const std::optional<StockRecord>& stored, const std::string& s
             }))
             return f;
     }
+    if (auto f = store_receipts(*now, receipts)) return f;
+    double received = 0;
+    for (const auto& r : receipts) received += r.quantity;
     return post_item(stock_no, before, effects_of(after_item, rows), received);
 }
 
@@ -670,12 +639,16 @@ Failure move_serial_row(const SerialNoRecord* before, const SerialNoRecord* afte
 
 Failure refuse_sold_serial_change(const SerialNoRecord& before, const SerialNoRecord* after) {
     POSTING_REACHED();
-    if (before.COUNTER != 0 || before.INVOICENO == 0) return std::nullopt;
+    // Out of stock is sold, whether or not the number still names its invoice: the line that
+    // sold it names it by its text.
+    if (before.COUNTER != 0) return std::nullopt;
     if (after && clip(after->SERIALNO) == clip(before.SERIALNO) &&
         rt::equal_nocase(clip(after->STOCKNO), clip(before.STOCKNO)))
         return std::nullopt;
-    return abc::refusal("Serial # " + clip(before.SERIALNO) + " of Stock # " + clip(before.STOCKNO) +
-                        " is sold on invoice " + std::to_string(before.INVOICENO) +
+    const std::string head = "Serial # " + clip(before.SERIALNO) + " of Stock # " + clip(before.STOCKNO);
+    if (before.INVOICENO == 0)
+        return abc::refusal(head + " is sold: it cannot be renamed or deleted while it is out of stock.");
+    return abc::refusal(head + " is sold on invoice " + std::to_string(before.INVOICENO) +
                         ": it cannot be renamed or deleted while that invoice holds it.");
 }
 
@@ -743,14 +716,8 @@ bool remove_stock_dependants(const StockRecord& item) {
         STO = {};
         STO.StockNo = SPE.STOCKNO1;
         if (ACCESS_STOCK->TryFetch(STO_StockNo_Key) != Level::Benign) continue;  // no component: the row stays
+        // On hand only: a component's back order is what its invoices' lines owe.
         STO.AmountInStock += amount;
-        if (STO.BackOrdered == 1) {
-            STO.AmountBackOrdered -= amount;
-            if (STO.AmountBackOrdered <= 0) {
-                STO.AmountBackOrdered = 0;
-                STO.BackOrdered = 0;
-            }
-        }
         if (ACCESS_STOCK->TryUpdate() != Level::Benign || !delete_at(SPECIAL, pos)) return false;
     }
 

@@ -29,10 +29,6 @@ Failure change_stored_item(const std::string& stock_no, const std::function<bool
 // from its component's on hand, a deleted row gives that back, a changed one moves the
 // difference. A component's back order is what its invoices' lines owe: no row moves it.
 Failure move_row_stock(const SpecialRecord* before, const SpecialRecord* after);
-// A kit's on-hand amount changed on the stock form by `kits`: each component gives kits times
-// its quantity per kit from its on hand (its back order is its lines'); a component that is gone,
-// or the kit itself, is skipped.
-Failure take_components(const StockRecord& kit, double kits);
 
 // Stock received on the stock form: one received-stock row per quantity, on its day.
 struct Receipt {
@@ -77,9 +73,10 @@ std::optional<SerialCounts> serial_counts(const std::string& stock_no);
 // A serial number stored, changed or deleted on its form: `before` as stored until now (nullptr
 // for a new one), `after` from now on (nullptr for a deleted one). Its item's count follows.
 Failure move_serial_row(const SerialNoRecord* before, const SerialNoRecord* after);
-// A serial number sold keeps its number and item while a document holds it (the document's line
-// names it, and a void gives it back): renamed, moved or deleted on its form it is refused, naming
-// the invoice. `before` as stored until now, `after` nullptr for a delete.
+// A serial number sold (out of stock) keeps its number and item while a document holds it (the
+// document's line names it, and a void gives it back): renamed, moved or deleted on its form it is
+// refused, naming the invoice where it names one. `before` as stored until now, `after` nullptr
+// for a delete.
 Failure refuse_sold_serial_change(const SerialNoRecord& before, const SerialNoRecord* after);
 
 // ---- The figure on hand starts from ----
@@ -171,7 +168,7 @@ Failure count_item(const std::string& stock_no, double on_hand);
 Failure settle_serial_item(const std::string& stock_no, StockRecord* shown);
 
 // What a deleted stock item (`item`, as stored before the delete) leaves behind: every SPECIAL
-// row of the item goes, giving its component what the kits on hand held of it (kits x the row's
+// row of the item goes, giving its component on hand what the kits on hand held of it (kits x the row's
 // amount; a component that no longer exists keeps its row), and every SERIALNO row of the item is
 // deleted. False with the error set when a write failed.
 bool remove_stock_dependants(const StockRecord& item);

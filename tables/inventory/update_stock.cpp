@@ -216,6 +216,7 @@ protected:
     }
 
     Level Init() override {
+        copying_ = GLO.COPYFLAG == 1;
         GLO.COPYFLAG = 0;
         // The receipts file through the kit's guarded open first, so an older file is brought up
         // to date (and a newer one refused) before the form writes to it.
@@ -361,6 +362,10 @@ protected:
         // The form writes the item with its stock figures as stored; what was received, typed or
         // built on it is posted as the units it adds.
         const bool inserting = Request == abc::Request::Insert;
+        // The batch's next item starts from what the browse prepared; after a copy that is the
+        // copy again, its stock number taken once it is saved: the next item starts blank, as
+        // after Add.
+        if (inserting && copying_) prepared_ = abc::RecordCopy(data::access(data::FileId::STOCK)->decl());
         StockRecord figures = opened_;
         figures.AmountInStock = inserting ? 0 : opening_on_hand_;  // shown, never stored
         if (inserting) postings::inventory::start_copy(figures);
@@ -698,6 +703,7 @@ private:
     double seen_prices_[6] = {};
     std::vector<Receipt> receipts_;
     bool setup_found_ = false;
+    bool copying_ = false;  // opened by the browse's Copy
 };
 
 const bool registered = rt::register_procedure({"UPD:INVENTORY", "", "", UPD_INVENTORY});

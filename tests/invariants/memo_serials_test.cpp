@@ -9,6 +9,7 @@
 #include "data/dictionary/serials.h"
 #include "platform/rt/date.h"
 #include "postings/credits.h"
+#include "postings/inventory.h"
 #include "tables/sales/invoice_commands.h"
 #include "tests/invariants/shop.h"
 
@@ -98,6 +99,46 @@ TEST_F(MemoSerials, AnInvoiceGoneAfterItsMemoReturnedANumberLeavesItWhereALiveLi
             ASSERT_FALSE(tables::sales::delete_invoice(a, true));
         }
         ASSERT_EQ(holder("A1"), 0);
+    }
+}
+
+// A memo deleted with its goods taken out again: the number it returned is out of stock once more,
+// the invoice's line holding it, so its form refuses to rename or delete it.
+TEST_F(MemoSerials, ANumberAMemoReturnedAndTookOutAgainCannotBeRenamedOrDeleted) {
+    const int32_t a = sell("A1", "C1");
+    ASSERT_NE(a, 0);
+    CreditRecord m = memo_of("C1", a);
+    std::vector<CrscriptionRecord> ml{memo_line("SER", 1, 120, true, "A1")};
+    const int32_t memo = test_posting::post_memo(m, ml);
+    ASSERT_NE(memo, 0);
+    ASSERT_FALSE(postings::credits::delete_credit_memo(memo, true));
+    const SerialNoRecord n = serial_on_file("SER", "A1");
+    ASSERT_EQ(n.COUNTER, 0);  // out of stock, its invoice's line naming it
+    SerialNoRecord renamed = n;
+    renamed.SERIALNO = "A1-NEW";
+    EXPECT_TRUE(postings::inventory::refuse_sold_serial_change(n, &renamed));
+    EXPECT_TRUE(postings::inventory::refuse_sold_serial_change(n, nullptr));
+    SerialNoRecord commented = n;
+    commented.COMENTS = "a note";
+    EXPECT_FALSE(postings::inventory::refuse_sold_serial_change(n, &commented));
+
+    // Sold is out of stock, whether or not the number names the invoice (the walk met one that
+    // did not, after a memo's delete): only a number in stock may be renamed or deleted.
+    const struct {
+        uint8_t counter;
+        int32_t invoice;
+        bool refused;
+    } cases[] = {{0, a, true}, {0, 0, true}, {1, 0, false}, {1, a, false}};
+    for (const auto& c : cases) {
+        SerialNoRecord before = n;
+        before.COUNTER = c.counter;
+        before.INVOICENO = c.invoice;
+        SerialNoRecord after = before;
+        after.SERIALNO = "A1-NEW";
+        EXPECT_EQ(bool(postings::inventory::refuse_sold_serial_change(before, &after)), c.refused)
+            << int(c.counter) << " " << c.invoice;
+        EXPECT_EQ(bool(postings::inventory::refuse_sold_serial_change(before, nullptr)), c.refused)
+            << int(c.counter) << " " << c.invoice;
     }
 }
 

@@ -219,6 +219,34 @@ TEST_F(StockBrowse, CopyStartsANewItemFromTheHighlightedOne) {
     EXPECT_EQ(form.given[1].StockNo, "");
 }
 
+// A copy saved through the stock form leaves the form on a new item of its own, as after any new
+// item: no box, the copy on file with what was given it, and the next item saved as typed.
+TEST_F(StockBrowse, ASavedCopyLeavesTheFormOnANewItem) {
+    add_items({{.no = "ABC", .on_hand = 7, .cost = 2, .price1 = 3}});
+    ui->expect_message("*", rt::Button::No);  // any box, answered as a clerk who wants no retry
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.press("?COPYBUTTON"));
+    auto f = ui->wait_window("Add an Inventory Item...");
+    ASSERT_TRUE(f);
+    ASSERT_EQ(rt::CLIP(f.text("?STO:STOCKNO")), "ABC-1");
+    ASSERT_TRUE(f.type("?STO:AMOUNTINSTOCK", "3"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_for([&] { return !f.is_open() || rt::trim(f.text("?STO:STOCKNO")).empty(); }));
+    EXPECT_TRUE(ui->messages().empty()) << ui->messages().front().request.caption << ": "
+                                        << ui->messages().front().request.text;
+    ASSERT_TRUE(f.is_open());
+    ASSERT_TRUE(item("ABC-1"));
+    EXPECT_EQ(item("ABC-1")->AmountInStock, 3);
+    ASSERT_TRUE(f.type("?STO:STOCKNO", "B2"));
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_for([&] { return rt::trim(f.text("?STO:STOCKNO")).empty(); }));
+    EXPECT_TRUE(item("B2"));
+    EXPECT_EQ(item("ABC")->AmountInStock, 7);
+    ASSERT_TRUE(f.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_closed(f));
+}
+
 // Runs `sql` on the data file whose name is `file` (matched without regard to case).
 void data_file_sql(const std::string& file, const std::string& sql) {
     for (const auto& e : std::filesystem::directory_iterator("data")) {
@@ -274,8 +302,9 @@ TEST_F(StockBrowse, DeletingAnItemReturnsItsComponentsAndRemovesItsSerials) {
     EXPECT_FALSE(item("KIT"));
     EXPECT_EQ(item("C1")->AmountInStock, 4);
     EXPECT_EQ(item("C2")->AmountInStock, 2);
-    EXPECT_EQ(item("C2")->BackOrdered, 0);  // the back order is covered
-    EXPECT_EQ(item("C2")->AmountBackOrdered, 0);
+    // A component's back order is what its invoices' lines owe: the kit's units move on hand only.
+    EXPECT_EQ(item("C2")->BackOrdered, 1);
+    EXPECT_EQ(item("C2")->AmountBackOrdered, 2);
     // The row of a component that is gone stays; the other kit is untouched.
     EXPECT_EQ(special_rows(), (std::vector<std::pair<std::string, std::string>>{{"KIT", "GONE"}, {"KIT2", "C1"}}));
     EXPECT_EQ(serial_count(), 1);

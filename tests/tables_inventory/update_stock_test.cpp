@@ -395,6 +395,28 @@ TEST_F(StockForm, KitsTakeTheirComponentsBySignedDifference) {
     EXPECT_EQ(item("K").AmountInStock, 3);
 }
 
+// A kit's row stays when its component is deleted; an item added again under that number is held
+// by the kits on hand from then on: its figure on hand starts from what it is given, as the
+// stored movements make it (opening + received - what the kits hold).
+TEST_F(StockForm, AnItemAddedUnderANumberKitsHoldStartsFromWhatItIsGiven) {
+    add_items({{"K", 2, 1, "S"}});
+    add_component("K", "C", 3);  // the records of C and D deleted, their rows kept
+    add_component("K", "D", 3);
+    for (const char* no : {"C", "D"}) {
+        const bool typed = std::string(no) == "C";  // D's units received
+        auto f = run_form("", abc::Request::Insert);
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(f.type("?STO:STOCKNO", no));
+        ASSERT_TRUE(f.type(typed ? "?STO:AMOUNTINSTOCK" : "?ADDITEMS", "5"));
+        ASSERT_TRUE(f.press("?OK"));
+        ASSERT_TRUE(close(f));
+        const StockRecord c = item(no);
+        EXPECT_EQ(c.AmountInStock, 5) << no;
+        EXPECT_EQ(c.OpeningKept, 1) << no;
+        EXPECT_EQ(c.OpeningAmount + (typed ? 0 : 5) - 2 * 3, c.AmountInStock) << no;
+    }
+}
+
 TEST_F(StockForm, ASaveThatFailsWritesNothingAndTheNextWritesOnce) {
     add_items({{"A1", 1, 1}, {"P", 10, 1}});
     add_component("K2", "P", 1);

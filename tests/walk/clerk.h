@@ -107,6 +107,13 @@ enum class Kind : uint8_t {
     LedgerRow,        // Customers: Finance; a payment row changed or deleted
     VendorRow,        // Vendors: Finance; a payment row changed or deleted
     PartyRecord,      // Customers or Vendors: Add, Change, or Delete of one the clerk added
+    // Stock items (tests/walk/clerk_stock.h)
+    NewItem,        // Inventory: Add; tracked, untracked, serial-numbered (numbers added), a kit, an auction item
+    CopyItem,       // Inventory: Copy; the copy's manufacturer and first units; OK or Cancel
+    DeleteItem,     // Inventory: Delete of one of the clerk's items, confirmed or not
+    SerialNumbers,  // Inventory: Serial #s; a number added, renamed or deleted, a sold one's change refused
+    KitRows,        // Inventory: Special Item; a component row stored, changed or deleted
+    MassChange,     // Change Inventory Items: the clerk's items' prices changed, their on hand counted
     Count
 };
 // The steps that want the folder to themselves: the checks let go of the files they keep open first.
@@ -121,7 +128,8 @@ inline const char* name(Kind k) {
                                   "change expense", "delete expense", "recurring invoice", "recurring run",
                                   "back-order form", "back-order run",
                                   "invoice lines", "memo lines", "order lines", "order payment row", "ledger row",
-                                  "vendor row", "party record"};
+                                  "vendor row", "party record", "new item", "copy item", "delete item", "serial numbers", "kit rows",
+                                  "mass change"};
     return names[size_t(k)];
 }
 inline const char* enumerator(Kind k) {
@@ -134,7 +142,8 @@ inline const char* enumerator(Kind k) {
                                   "ChangeExpense", "DeleteExpense", "RecurringInvoice", "RecurringRun",
                                   "BackOrderForm", "BackOrderRun",
                                   "InvoiceLines", "MemoLines", "OrderLines", "OrderPaymentRow", "LedgerRow",
-                                  "VendorRow", "PartyRecord"};
+                                  "VendorRow", "PartyRecord", "NewItem", "CopyItem", "DeleteItem", "SerialNumbers", "KitRows",
+                                  "MassChange"};
     return names[size_t(k)];
 }
 
@@ -151,7 +160,8 @@ inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
     static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4,
                                   2, 1, 1, 1, 1, 1, 5, 3, 2, 5, 3, 4, 2,
-                                  8, 6, 5, 3, 4, 3, 3};
+                                  8, 6, 5, 3, 4, 3, 3,
+                                  4, 2, 2, 4, 4, 2};
     static_assert(std::size(weights) == size_t(Kind::Count));
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     std::vector<Step> out;
@@ -218,14 +228,21 @@ inline constexpr bool kMemoInvoiceChanged = true;  // a saved memo's invoice num
 inline constexpr bool kMemoSerialFill = true;      // a memo filled from an invoice of serial numbers
 inline constexpr bool kCreditedCustomerChanged = true;   // a credited invoice's customer changed
 inline constexpr bool kCreditedDeletedWithoutGoods = true;   // a credited invoice deleted, its goods kept out
+// An invoice of a line that added its item to stock deleted without its goods back (mended: its
+// lines' back order goes with them).
+inline constexpr bool kNewItemDeletedWithoutGoods = true;
 inline constexpr bool kOrderLineChanged = true;    // an order's line raised, lowered or deleted
 inline constexpr bool kOrderDeleteKeepsOnOrder = true;  // an order deleted, its units kept on order
-// The customer of an invoice whose units a back-order run delivered changed: the delivery is
-// left naming a line of another customer (open, FOUND.md).
-inline constexpr bool kDeliveredCustomerChanged = false;
+// The customer of an invoice whose units a back-order run delivered changed (mended: refused
+// while the delivery stands).
+inline constexpr bool kDeliveredCustomerChanged = true;
 // A closeout while the clerk's recurring invoices are on file: a customer's balance away from
 // the clerk's work after it (open, FOUND.md).
 inline constexpr bool kCloseoutBesideRecurring = false;
+// Kits taking more of a component than it has on hand (a row stored or raised, kits added): an
+// invoice deleted after leaves the component's back order above what its lines owe (FOUND.md,
+// "A component taken below nothing by a kit's rows").
+inline constexpr bool kKitsBeyondOnHand = false;
 
 // What the clerk knows of one purchase order: its lines (one an item) and, once receiving has
 // made them, each item's row: what it still has due and what was entered and not posted.
@@ -256,6 +273,8 @@ public:
         model.paid_out[Firm::kVendor] = 0;
         for (const auto& [no, on_hand] : Firm::items()) model.on_order[no] = 0;
         for (const auto& [no, on_hand] : Firm::items()) model.on_hand[no] = on_hand;
+        model.on_hand["S2"] = 0;    // the firm's item with nothing on hand, a kit's component at times
+        model.on_hand[kKit] = 6;    // the firm's kit, of no component rows at first
         model.on_hand[Firm::kSerialItem] = double(Firm::serials().size());
         for (const auto& s : Firm::serials()) model.serial_sold[{Firm::kSerialItem, s}] = false;
         book_figures();
@@ -322,6 +341,12 @@ public:
             case Kind::LedgerRow: ok = ledger_row(); break;
             case Kind::VendorRow: ok = vendor_ledger_row(); break;
             case Kind::PartyRecord: ok = party_record(); break;
+            case Kind::NewItem: ok = new_item(); break;
+            case Kind::CopyItem: ok = copy_item(); break;
+            case Kind::DeleteItem: ok = delete_item(); break;
+            case Kind::SerialNumbers: ok = serial_numbers(); break;
+            case Kind::KitRows: ok = kit_rows(); break;
+            case Kind::MassChange: ok = mass_change(); break;
             case Kind::Count: ok = true; break;
             }
         } catch (const std::exception& e) {
@@ -476,9 +501,12 @@ private:
     }
 
     // ---- the model ----
-    // Whether the model follows the item's on hand: the firm's items but NT; an item a line added
-    // to stock is the folder check's alone.
-    bool tracked(const std::string& stock) const { return stock != "NT" && !new_items_.count(stock); }
+    // Whether the model follows the item's on hand: the firm's items but NT, and the clerk's own but
+    // the untracked; an item a line added to stock is the folder check's alone.
+    bool tracked(const std::string& stock) const {
+        auto own = items_.find(stock);
+        return stock != "NT" && !new_items_.count(stock) && (own == items_.end() || !own->second.untracked);
+    }
     void sell(const Invoice& inv, double sign) {
         for (const auto& l : inv.lines) {
             if (tracked(l.stock)) model.on_hand[l.stock] -= sign * l.quantity;
@@ -882,7 +910,10 @@ private:
         if (!no || browse.disabled("?DELETE")) return true;
         Invoice inv = *find(no);
         // A credited invoice deleted without its goods back (kCreditedDeletedWithoutGoods).
-        const bool yes = chance(80), back = chance(70) || (!kCreditedDeletedWithoutGoods && credited(no));
+        bool new_item = false;
+        for (const auto& l : inv.lines) new_item = new_item || new_items_.count(l.stock);
+        const bool yes = chance(80), back = chance(70) || (!kCreditedDeletedWithoutGoods && credited(no)) ||
+                                            (!kNewItemDeletedWithoutGoods && new_item);
         last_notices_.clear();
         if (!press(browse, "?DELETE",
                    {{"Confirm Delete", yes ? rt::Button::Yes : rt::Button::No},
@@ -1104,6 +1135,37 @@ private:
     bool party_record();
     std::set<std::string> added_customers_, added_vendors_;  // parties the clerk added (nothing on their books)
     int next_party_ = 0;
+    // ---- stock items (tests/walk/clerk_stock.h) ----
+    static constexpr const char* kKit = "KIT";  // the firm's kit
+    struct StockItem {
+        std::string no;
+        bool untracked = false, serials = false, kit = false, auction = false, gone = false;
+        std::vector<std::string> numbers;  // its serial numbers on file
+    };
+    void own_tag();
+    std::string maker() const;
+    bool on_file(const std::string& no) const;
+    bool is_kit(const std::string& no) const;
+    void move_kits(const std::string& kit, double kits);
+    void set_on_hand(const std::string& no, double units);
+    bool components_cover(const std::string& kit, double kits, const std::string& part, double more) const;
+    Driven open_stock();
+    int row_of(Driven& w, const std::string& header, const std::string& value, const std::string& locator);
+    bool select_item(Driven& browse, const std::string& no);
+    bool ok_notices(Driven& f);
+    bool close_form(Driven& f);
+    bool first_units(Driven& f, double& units);
+    bool add_serials(Driven& w, const std::string& button, const std::string& no, int n, std::vector<std::string>& added);
+    bool new_item();
+    bool copy_item();
+    bool delete_item();
+    bool serial_numbers();
+    bool kit_rows();
+    bool mass_change();
+    std::map<std::string, StockItem> items_;  // the clerk's own, by stock number
+    std::map<std::string, std::map<std::string, double>> kit_rows_;  // by kit: each component's quantity used
+    int tag_ = 0;  // the clerk's own numbers and manufacturer
+    int next_item_ = 1, next_serial_ = 1;
 };
 
 // ---- running and cutting down ----
@@ -1204,3 +1266,4 @@ inline std::string report(const std::vector<Step>& steps, const Outcome& o) {
 #include "tests/walk/clerk_folder.h"
 #include "tests/walk/clerk_runs.h"
 #include "tests/walk/clerk_lines.h"
+#include "tests/walk/clerk_stock.h"

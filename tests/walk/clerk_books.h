@@ -275,9 +275,11 @@ inline bool Clerk::stock_on_hand() {
         after += n;
     }
     if (chance(15)) return give_up_form(f, "the clerk gives the change up");
+    if (is_kit(stock) && !components_cover(stock, after - model.on_hand[stock], "", 0))
+        return give_up_form(f, "the kits would take more than the components have");
     if (!press(f, "?OK", {{"*", rt::Button::No}})) return false;
     if (f.is_open()) return give_up_form(f);
-    model.on_hand[stock] = after;
+    set_on_hand(stock, after);  // a kit's components follow its kits
     return true;
 }
 

@@ -155,6 +155,18 @@ inline const std::vector<PostingButton>& posting_buttons() {
         {"Customer*", "?DELETE"},
         {"Add a New Customer...", "?OK"},
         {"Change Customers Information...", "?OK"},
+        // stock items: the new item's form (and a kit's component form, captioned alike), serial
+        // numbers, a kit's component rows, the mass change
+        {"Add an Inventory Item...", "?OK"},
+        {"Browse Stock #: *", "?INSERT"},
+        {"Browse Stock #: *", "?CHANGE"},
+        {"Browse Stock #: *", "?DELETE"},
+        {"Add New Serial Number...", "?OK"},
+        {"Change Serial Number Information...", "?OK"},
+        {"Browsing Special Items List of Stock #: *", "?INSERT"},
+        {"Browsing Special Items List of Stock #: *", "?CHANGE"},
+        {"Browsing Special Items List of Stock #: *", "?DELETE"},
+        {"Change Inventory Items...", "?OK"},
     };
     return t;
 }

@@ -185,6 +185,7 @@ TEST_P(FormsWalkFamilies, KeepTheFolderSoundAlone) {
     for (uint64_t seed : {11u, 12u}) {
         const auto steps = clerk::steps_of(seed, n ? size_t(std::atol(n)) / 4 : 120, GetParam().kinds);
         const clerk::Outcome o = run(steps);
+        save_coverage();
         if (o.ok) continue;
         const auto shortest = shrink(steps);
         ADD_FAILURE() << GetParam().name << ", seed " << seed << " failed at step " << (o.failed_at + 1) << " ("
@@ -219,7 +220,11 @@ INSTANTIATE_TEST_SUITE_P(
                                              K::NewMemo, K::NewMemo, K::NewOrder, K::OrderPayment, K::Receive,
                                              K::VendorPayment, K::NewEntry, K::ChangeEntry, K::StockOnHand,
                                              K::DeleteInvoice, K::Backup, K::Restore, K::Closeout, K::ExportImport,
-                                             K::Convert}}),
+                                             K::Convert}},
+                      Family{"StockItems", {K::NewItem, K::NewItem, K::NewItem, K::CopyItem, K::DeleteItem,
+                                            K::SerialNumbers, K::SerialNumbers, K::KitRows, K::KitRows,
+                                            K::KitRows, K::MassChange, K::StockOnHand, K::StockOnHand,
+                                            K::NewInvoice}}),
     [](const ::testing::TestParamInfo<Family>& i) { return std::string(i.param.name); });
 
 }  // namespace

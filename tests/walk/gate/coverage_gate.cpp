@@ -36,17 +36,6 @@ const std::vector<walk_coverage::Allowed>& still_at_zero() {
         {"postings::sales::renew_invoice", kRuns},
         {"postings::sales::return_delivery", kRuns},
         {"postings::inventory::components_leave", kStock},
-        {"postings::inventory::count_item", kStock},
-        {"postings::inventory::move_row_stock", kStock},
-        {"postings::inventory::move_serial_row", kStock},
-        {"postings::inventory::refuse_sold_serial_change", kStock},
-        {"postings::inventory::settle_serial_item", kStock},
-        {"postings::inventory::take_components", kStock},
-        {"button: Inventory... | ?INSERT", kStock},
-        {"button: Inventory... | ?DELETE", kStock},
-        {"button: Inventory... | ?COPYBUTTON", kStock},
-        {"button: Inventory... | ?SPECIALITEMBUTTON", kStock},
-        {"button: Inventory... | ?SERIALNOBUTTON", kStock},
     };
     return list;
 }
