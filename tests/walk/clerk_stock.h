@@ -379,7 +379,7 @@ inline bool Clerk::kit_rows() {
         // The firm's items at one station only: the other clerk sells them unseen, and a kit's
         // guard on its components' on hand cannot know it.
         if (!two_stations)
-            for (const std::string& no : {"S1", "S2", "S3"})
+            for (const std::string no : {"S1", "S2", "S3"})
                 if (!rows.count(no)) parts.push_back(no);
         for (const auto& [no, i] : items_)
             if (!i.gone && !i.kit && !i.serials && !i.untracked && !rows.count(no)) parts.push_back(no);
