@@ -87,6 +87,7 @@ const bool registered = [] {
     // Each guards itself with its own access key, its name: the supervisor's until granted.
     for (const auto& e : entries) rt::register_procedure({e.name, e.menu, e.caption, e.run, e.name});
     rt::register_procedure({"WIN:BACKUPONEXIT", "", "", WIN_BACKUPONEXIT});
+    rt::register_procedure({"START:WINDOWDRAWN", "", "", start_check::window_drawn});
     routines::set_folder_check(folder_check);
     return true;
 }();

@@ -1,6 +1,7 @@
 #include "routines/exchange/start_check.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
@@ -72,6 +73,7 @@ struct Behind {
     std::condition_variable ended;
     bool asked = false;
     bool running = false;
+    bool go = false;  // the work may begin
 };
 Behind& behind() {
     static Behind b;
@@ -150,8 +152,13 @@ void run_behind(std::function<void()> work) {
     {
         std::lock_guard lk(behind().m);
         behind().running = true;
+        behind().go = false;
     }
     rt::START([work = std::move(work)] {
+        {
+            std::unique_lock lk(behind().m);
+            behind().ended.wait_for(lk, std::chrono::milliseconds(kDrawnWaitMs), [] { return behind().go; });
+        }
         work();
         {
             std::lock_guard lk(behind().m);
@@ -161,7 +168,16 @@ void run_behind(std::function<void()> work) {
     });
 }
 
+void window_drawn() {
+    {
+        std::lock_guard lk(behind().m);
+        behind().go = true;
+    }
+    behind().ended.notify_all();
+}
+
 void wait_done() {
+    window_drawn();
     std::unique_lock lk(behind().m);
     behind().ended.wait(lk, [] { return !behind().running; });
 }
