@@ -134,7 +134,6 @@ void check_customer_ledger(const Folder& f, const Index& x, std::vector<std::str
         const std::string who = key(r.CustomerNo);
         const std::string row = "ledger row " + no(r.RECORDNO);
         ledger[who].add(r);
-        if (!who.empty() && !x.customers.count(who)) out.push_back(row + ": customer " + who + " is not on file");
         if (r.CreditMemoNo != 0) {
             auto it = x.memos.find(r.CreditMemoNo);
             if (it == x.memos.end()) out.push_back(row + ": credit memo " + no(r.CreditMemoNo) + " is not on file");
@@ -162,6 +161,11 @@ void check_customer_ledger(const Folder& f, const Index& x, std::vector<std::str
                           " due");
         if (names_no_document(r)) owed[who] += domain::ledger_cents(r);
     }
+    // The customer list deletes a customer only when nothing is owed either way, leaving its paid
+    // documents and their rows: rows of a customer not on file are sound while they balance.
+    for (const auto& [who, b] : ledger)
+        if (!who.empty() && !x.customers.count(who) && b.cents() != 0)
+            out.push_back("customer " + who + " is not on file, and its ledger rows make a balance of " + money(b.cents()));
     // Each memo: its one row, of its customer and invoice, of its total.
     std::map<std::string, Cents> unapplied;  // by customer: memo credit to the account no invoice took
     std::map<int32_t, Cents> memo_credit;    // by invoice: credit of its memos to the account

@@ -255,8 +255,9 @@ Failure change_back_order(int32_t record_no, double amount_back_ordered, bool de
         line.AMOUNTBACKORDERED = owed;
         line.BACKORDER = owed > 0 ? 1 : 0;
         line.DELIVERYDATE = delivery_date;
-        // Unless back-ordered units are charged when recorded, the line charges what it delivered.
-        const bool reprice = holds_stock && !setup.ADDBACKORDERPRICE && !line.LABORBUTTON && owed != was;
+        // The line charges what its new back order leaves under the setting now: what it was
+        // priced for may be the other setting's charge of the old one.
+        const bool reprice = holds_stock && !line.LABORBUTTON && owed != was;
         if (reprice) compute_line(line, line_rules(setup, doc, customer_of(doc)));
         if (holds_stock)
             if (auto f = move_back_order(line.StockNo, owed - was)) return f;

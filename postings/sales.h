@@ -103,12 +103,15 @@ std::vector<std::string> listed_serials(const std::string& description);
 // move_line changes the line's stock only (the caller writes the line in the same transaction);
 // store_line also writes the line (a new one numbered within its document), delete_line
 // deletes it.
-// Unless the company charges back-ordered units ("Add BackOrder Price to Total Price on
-// Invoices."), a line charges only what the stock served: a line whose back-ordered amount the
-// posting changed is priced again (domain::compute_line) under the terms of `priced_on`, the
-// document as the caller shows it, or, when not given, the document as stored once it is posted
-// (a number only reserved gives no terms: the line keeps its amounts). `repriced` tells whether
-// it was, so that the caller totals the document's lines again before it saves the document.
+// A line charges what its back order leaves under the company's "Add BackOrder Price to Total
+// Price on Invoices." as the posting reads it (off: only what the stock served): a line whose
+// back-ordered amount the posting changed, or whose amount is the other setting's charge of the
+// back order the posting gave it (a copy of a line priced under the other setting, a form that
+// read the setup before another station changed it), is priced again (domain::compute_line)
+// under the terms of `priced_on`, the document as the caller shows it, or, when not given, the
+// document as stored once it is posted (a number only reserved gives no terms: the line keeps
+// its amounts). `repriced` tells whether it was, so that the caller totals the document's lines
+// again before it saves the document.
 Failure move_line(int32_t record_no, DescriptionRecord* after, bool quote, const InvoiceRecord* priced_on = nullptr);
 Failure store_line(DescriptionRecord& line, bool quote, const InvoiceRecord* priced_on = nullptr,
                   bool* repriced = nullptr);
@@ -141,7 +144,8 @@ SaveResult save_document(InvoiceRecord& doc, bool total_lines = false, const Inv
 // books: its row moves onto the customer's account as the customer's credit, and
 // `kept_as_credit` gets the sum so kept; a new document given up in its form (`keep_payments`
 // false) takes the payments made in that form back instead. Without `return_stock` the lines go
-// with their stock and serial numbers left sold (the goods are gone), the numbers to no invoice.
+// with their stock and serial numbers left sold (the goods are gone), the numbers to no invoice;
+// what they still owed leaves its item's back order (never delivered, and no line owes it).
 Failure delete_document(int32_t invoice_no, bool return_stock = true, double* kept_as_credit = nullptr,
                        bool keep_payments = true);
 
@@ -174,8 +178,9 @@ Failure move_back_order(const std::string& stock_no, double change);
 // quantity, else refused with nothing written), due on `delivery_date`; `delivered`:
 // what it still owed came in, and it owes nothing. It is marked on back order exactly while it
 // owes something; its item's back-ordered figure follows by the change (never below 0); no stock
-// on hand moves. Unless the company charges back-ordered units, the line is priced again for what
-// it now charges (its quantity less what it owes) under its document's terms, and the document
+// on hand moves. The line is priced again for what it now charges under the setting as the
+// posting reads it (its quantity, or its quantity less what it owes) and its document's terms
+// (what it was priced for may be the other setting's charge of the old amount), and the document
 // totals its lines again, its charge row, its customer's balance and the running totals following
 // (save_document). A line of a quote or a void invoice holds no back order: only its mark may be
 // cleared, nothing moves and its amounts stay. Refused: a line or document no longer on file, a

@@ -134,7 +134,7 @@ void assign_back_orders(const DocumentState& before, DocumentState& after, int32
                 }
             }
         }
-        if (pricing) pricing->follow(l, priced_with);
+        if (pricing) pricing->follow(l, priced_with, now);
     }
 }
 
@@ -165,12 +165,29 @@ Failure post_change(const DocumentState& before, const DocumentState& after, con
             return abc::refusal("Credit memo " + std::to_string(memos.front()) + " was written against invoice " +
                                 std::to_string(no) + " for customer " + rt::CLIP(before.doc->CustomerNo) +
                                 ": the invoice's customer cannot be changed while a credit memo names it.");
+    // A back-order delivery and the line that charged its units are one customer's: moving either
+    // invoice alone would leave the delivery naming a line of someone else. (A delivery the run
+    // is making takes its customer as it is saved the first time.)
+    if (no != 0 && before.doc && posted(*before.doc) && after.doc &&
+        upper(before.doc->CustomerNo) != upper(after.doc->CustomerNo))
+        for (const auto& l : before.lines)
+            if (l.BACKORDERLINE != 0 || l.BACKORDERDELIVERED != 0)
+                return abc::refusal("Invoice " + std::to_string(no) + (l.BACKORDERLINE != 0 ? " delivers" : " charged") +
+                                    " back-ordered units" + stock_words(l) +
+                                    (l.BACKORDERLINE != 0 ? " another invoice of customer " : " that another invoice of customer ") +
+                                    rt::CLIP(before.doc->CustomerNo) + (l.BACKORDERLINE != 0 ? " charged" : " delivered") +
+                                    ": the invoice's customer cannot be changed while the delivery stands.");
     const Effects was = effects_of(before, set);
     Effects now = effects_of(after, set);
     const Effects lines_after = now;
     if (!goods_back) {
         now.items = was.items;
         now.serials = was.serials;
+        // The units its lines still owed were never delivered, and no line owes them now.
+        for (auto& [key, item] : now.items) {
+            const auto a = lines_after.items.find(key);
+            item.back_ordered = a == lines_after.items.end() ? 0.0 : a->second.back_ordered;
+        }
     }
     if (auto f = refuse_effects(was, now, after, set)) return f;
     if (holds(before))

@@ -25,8 +25,11 @@ struct SalesPosting : Posting {
 };
 
 // The terms a save prices its lines on (none: the lines keep their amounts), and how many lines
-// it priced again. Unless back-ordered units are charged, a line charges what the stock served,
-// so a line whose back order moved is priced again once the posting knows it.
+// it priced again. A line charges what its back order leaves under the setup the posting reads:
+// a line whose back order moved is priced again once the posting knows it, and so is a line
+// whose back order the posting set from the stock while its amount is the other setting's charge
+// of it (a copy's source line priced under the setting of its day, a form whose setup another
+// station changed since it read it).
 struct Pricing {
     std::optional<domain::LineRules> rules;
     int repriced = 0;
@@ -36,11 +39,22 @@ struct Pricing {
         p.rules = domain::line_rules(set, doc, customer_of(doc));
         return p;
     }
-    // A line whose back order moved is priced again, under either setting: its amount may come
-    // from the other one (a copy, a line stored before the setting changed), which charged the
-    // back order it had then.
-    void follow(DescriptionRecord& l, double priced_with) {
-        if (!rules || l.LABORBUTTON || l.AMOUNTBACKORDERED == priced_with) return;
+    // `assigned`: the posting set the line's back order from the stock.
+    void follow(DescriptionRecord& l, double priced_with, bool assigned) {
+        if (!rules || l.LABORBUTTON) return;
+        if (l.AMOUNTBACKORDERED == priced_with) {
+            if (!assigned) return;
+            DescriptionRecord other = l;
+            domain::LineRules under_other = *rules;
+            under_other.charge_backorders = !under_other.charge_backorders;
+            domain::compute_line(other, under_other);
+            DescriptionRecord priced = l;
+            domain::compute_line(priced, *rules);
+            if (!(other == l) || priced == l) return;
+            l = priced;
+            ++repriced;
+            return;
+        }
         domain::compute_line(l, *rules);
         ++repriced;
     }
@@ -63,8 +77,8 @@ DocumentState stored_state(int32_t no, bool quote);
 // The lines of `after` get their back-order fields: a line that holds no stock owes nothing; a
 // line that newly holds it (`fresh`, a new line, or one that held none before) owes what the stock
 // left for it does not cover, the stock left being what is on hand with the document's effects
-// before taken back, less what its other lines hold; the others keep theirs. A line whose back
-// order moved is priced again by `pricing`.
+// before taken back, less what its other lines hold; the others keep theirs. `pricing` prices
+// the lines whose back order was set so, and any other whose back order moved.
 void assign_back_orders(const DocumentState& before, DocumentState& after, int32_t fresh, const SetUpRecord& set,
                         Pricing* pricing);
 

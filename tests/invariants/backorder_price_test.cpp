@@ -196,6 +196,24 @@ TEST_P(BySetting, ACopiedLineIsPricedByTheBackOrderItTakesNow) {
     EXPECT_EQ(describe(check_folder(data())), "");
 }
 
+// A delivery and the line that charged its units stay one customer's: neither invoice may move
+// to another customer while the delivery stands (the save is refused, nothing written).
+TEST_F(BackOrderPrice, NeitherADeliveryNorTheInvoiceItFillsChangesCustomer) {
+    const Delivered d = sold_and_delivered();
+    for (int32_t no : {d.first, d.delivery}) {
+        SCOPED_TRACE(no);
+        InvoiceRecord moved = stored(no);
+        moved.CustomerNo = "C2";
+        const auto saved = postings::sales::save_document(moved);
+        ASSERT_TRUE(saved.failure);
+        EXPECT_NE(saved.failure->text.find("cannot be changed while the delivery stands"), std::string::npos)
+            << saved.failure->text;
+        EXPECT_EQ(rt::CLIP(stored(no).CustomerNo), "C1");
+    }
+    EXPECT_DOUBLE_EQ(balance("C2"), 0);
+    EXPECT_EQ(describe(check_folder(data())), "");
+}
+
 // Charged at once, the two units the back-order invoice delivers at no money stay charged on
 // the first invoice's line. Taking the delivery back (void, delete, its line deleted) puts them
 // back on that line's back order, on hand as it was; the goods gone with a delete leave them sold

@@ -6,6 +6,9 @@
 
 #include "platform/rt/date.h"
 #include "platform/rt/numbers.h"
+#include "platform/rt/procedures.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
 #include "postings/credits.h"
 #include "postings/sales.h"
 
@@ -198,6 +201,9 @@ TEST_F(Checker, EachKindOfDamageIsFound) {
         {"a payment row of another customer than its invoice's",
          [&] { damage<FinanceRecord>(copy, FINANCE_DECL, [&](FinanceRecord& r) { r.CustomerNo = "C2"; return payment(r); }); },
          ": names customer C2, its invoice " + std::to_string(inv) + " customer C1"},
+        {"a customer gone whose rows still owe",
+         [&] { damage<CustomerRecord>(copy, CUSTOMER_DECL, {}, [](const CustomerRecord& c) { return c.CustomerNo == "C1"; }); },
+         "customer C1 is not on file, and its ledger rows make a balance of"},
         {"a customer credit row the invoice never took",
          [&] { damage<FinanceRecord>(copy, FINANCE_DECL, [&](FinanceRecord& r) { const bool hit = payment(r); r.CheckInvoice = 1; r.DisplayPaymentTerms = "CREDIT"; return hit; }); },
          "its credit rows take 30.00 of the customer's credit, it took 0.00"},
@@ -324,6 +330,29 @@ TEST_F(Checker, WhatAClerkMayLeaveIsSound) {
         ASSERT_TRUE(tx.commit());
     }
     for (auto* m : {ACCESS_TOTALINV, ACCESS_STSTREND, ACCESS_SPECIAL, ACCESS_STOCK}) m->Close();
+    // A customer paid up and deleted as the customer list deletes one: its paid invoice and
+    // the invoice's rows stay on file without it.
+    add_customers({{"C9", "Gone", "Gil"}});
+    InvoiceRecord paid = invoice_of("C9");
+    std::vector<DescriptionRecord> sold_lines{line("S1", 1, 10)};
+    const int32_t last = test_posting::post_invoice(paid, sold_lines);
+    ASSERT_NE(last, 0);
+    ASSERT_TRUE(test_posting::post_payment(last, "C9", test_posting::invoice_on_file(last).TOTALDUE));
+    const rt::ProcedureInfo* customers = rt::find_procedure("BRW:CUSTOMER");
+    ASSERT_TRUE(customers);
+    rt::START(customers->run);
+    auto list = ui->wait_window("Customers...");
+    ASSERT_TRUE(list);
+    const auto numbers = list.column("?LIST", 1);
+    const auto at = std::find_if(numbers.begin(), numbers.end(), [](const std::string& n) { return rt::trim(n) == "C9"; });
+    ASSERT_NE(at, numbers.end());
+    ASSERT_TRUE(list.select_row("?LIST", int(at - numbers.begin()) + 1));
+    ui->expect_message("Confirm Delete", rt::Button::Yes);
+    ASSERT_TRUE(list.press("?DELETE"));
+    ASSERT_TRUE(list.close());
+    ASSERT_TRUE(ui->wait_closed(list));
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    EXPECT_TRUE(rt::CLIP(test_posting::customer_on_file("C9").CustomerNo).empty());  // gone
     EXPECT_EQ(describe(checking::check_folder(data())), "");
 }
 

@@ -167,7 +167,8 @@ constexpr bool sanitized() {
 
 // A quit asked while the program is still starting (before its log-in window opens) holds: the
 // log-in is closed as it comes, with no wait for someone to answer it (the timed run's last resort
-// waits three seconds before it dismisses what is left).
+// waits three seconds after the quit before it dismisses what is left, so a run that waited takes
+// four seconds or more, however busy the machine).
 TEST(MenuProgram, AQuitDuringStartUpDoesNotWaitForTheLogIn) {
     std::filesystem::remove_all("menu_quit");
     std::filesystem::create_directory("menu_quit");
@@ -178,7 +179,7 @@ TEST(MenuProgram, AQuitDuringStartUpDoesNotWaitForTheLogIn) {
     EXPECT_EQ(r.output.find("dismissed"), std::string::npos) << r.output;
     // Under a sanitizer the start-up alone takes that long; the line above still tells.
     if (!sanitized()) {
-        EXPECT_LT(took, std::chrono::milliseconds(2500)) << r.output;
+        EXPECT_LT(took, std::chrono::milliseconds(3800)) << r.output;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "tests/invariants/walk_firm.h"
 #include "tests/stations/stations.h"
 #include "tests/walk/clerk.h"
+#include "tests/walk/walk_coverage.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ class FormsAtTwoStations : public invariants_test::WalkFirm, public ::testing::W
 // Three seeds of 100 steps a station, a check at every 10th: seeds the walk once failed on
 // (a form's give-up taking the other station's document, two documents under one number).
 TEST_P(FormsAtTwoStations, TheFolderAndBothClerksAgreeAtEveryQuietPoint) {
+    walk_coverage::Counted counted;
     const uint64_t seed = GetParam();
     reset(seed);
     constexpr size_t kSteps = 100;
@@ -25,6 +27,7 @@ TEST_P(FormsAtTwoStations, TheFolderAndBothClerksAgreeAtEveryQuietPoint) {
     const std::function<std::unique_ptr<clerk::Clerk>()> make = [this] { return clerk::at_two_stations(ui, data()); };
     std::vector<clerk::Step> steps[2] = {clerk::steps(seed * 1000 + 1, kSteps), clerk::steps(seed * 1000 + 2, kSteps)};
     const stations::Outcome o = stations::run(data(), steps, make, work_ / "logs", options);
+    counted.add(o.coverage);
     EXPECT_TRUE(o.ok) << "seed " << seed << ": " << stations::report(o);
     EXPECT_EQ(o.made[0], kSteps);
     EXPECT_EQ(o.made[1], kSteps);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "tests/support/button_coverage.h"
 #include "tests/support/posting_coverage.h"
 #include "tests/walk/clerk.h"
+#include "tests/walk/walk_coverage.h"
 
 namespace {
 
@@ -40,6 +42,7 @@ inline void save_coverage() {
 class FormsWalkSeeds : public FormsWalk, public ::testing::WithParamInterface<uint64_t> {};
 
 TEST_P(FormsWalkSeeds, TheFolderKeepsItsInvariantsAfterEveryStep) {
+    walk_coverage::Counted counted;
     // CLERK_STEPS sets another length (a soak, or a short run while mending).
     const char* n = std::getenv("CLERK_STEPS");
     const auto steps = clerk::steps(GetParam(), n ? size_t(std::atol(n)) : 600);
@@ -63,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, FormsWalkSeeds, ::testing::Values(1u, 2u, 3u, 4u
 // kind entered, changed, voided and deleted, the register's balance and the business expenses
 // held to the clerk's entries.
 TEST_F(FormsWalk, TheCheckBookKeepsItsBalanceAndExpenses) {
+    walk_coverage::Counted counted;
     const char* n = std::getenv("CLERK_STEPS");
     std::vector<clerk::Step> steps;
     for (const auto& s : clerk::steps(11, 40 * (n ? size_t(std::atol(n)) : 600)))
@@ -110,6 +114,7 @@ TEST_F(FormsWalk, EveryButtonOfTheCheckedBrowsesIsInTheTable) {
 // it), then the form given up by Cancel, or by the close box answered No after a line added: the
 // invoice, its charge and its payment stay the new customer's, and the clerk's books say so.
 TEST_F(FormsWalk, PaymentSavesTheChangedInvoiceWhateverBecomesOfTheForm) {
+    walk_coverage::Counted counted;
     const std::vector<std::vector<clerk::Step>> walks = {
         {
             // Invoices... | ?INSERT | press; customer C1, S1 x 2; closed, saved
@@ -132,6 +137,40 @@ TEST_F(FormsWalk, PaymentSavesTheChangedInvoiceWhateverBecomesOfTheForm) {
     }
 }
 
+// What a walk test writes for the coverage gate is what it reached itself (not what the process
+// counted before it), with what the processes it forked reached; the gate names every required
+// name at 0 that its list does not allow, and every listed name that was reached or is unknown.
+TEST(WalkCoverage, ATestWritesWhatItReachedAndTheGateJudgesTheSum) {
+    const auto dir = std::filesystem::temp_directory_path() / ("walk-coverage-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(::setenv("CLERK_COVERAGE_DIR", dir.c_str(), 1), 0);
+    button_coverage::pressed("Window", "?OK");  // before the test's walk: not its own
+    {
+        walk_coverage::Counted counted;
+        button_coverage::pressed("Window", "?OK");
+        counted.add({{"postings::x::forked", {"postings::x::forked", 2, 1, 1}}});
+    }
+    ::unsetenv("CLERK_COVERAGE_DIR");
+    size_t files = 0;
+    const posting_coverage::Table t = walk_coverage::read_all(dir, &files);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(button_coverage::presses(t, {"Window", "?OK"}), 1u);
+    EXPECT_EQ(t.at("postings::x::forked").calls, 2u);
+
+    const std::vector<std::string> required = {"postings::x::forked", "postings::x::never", "postings::x::later",
+                                               "button: Window | ?OK", "button: Window | ?DELETE"};
+    const std::vector<walk_coverage::Allowed> allowed = {
+        {"postings::x::later", "stock"}, {"button: Window | ?OK", "lines"}, {"postings::x::gone", "runs"}};
+    EXPECT_EQ(walk_coverage::judge(t, required, allowed),
+              (std::vector<std::string>{"postings::x::never: never reached by the walks",
+                                        "button: Window | ?DELETE: never reached by the walks",
+                                        "button: Window | ?OK (lines): reached (1): take it off the list",
+                                        "postings::x::gone (runs): on the list, but no posting function or button"}));
+    EXPECT_TRUE(walk_coverage::judge(t, {"postings::x::forked", "postings::x::later"}, {{"postings::x::later", "stock"}})
+                    .empty());
+}
+
 // One family of steps among the invoices it works on: each family passes alone before it is
 // drawn with the others.
 struct Family {
@@ -141,6 +180,7 @@ struct Family {
 class FormsWalkFamilies : public FormsWalk, public ::testing::WithParamInterface<Family> {};
 
 TEST_P(FormsWalkFamilies, KeepTheFolderSoundAlone) {
+    walk_coverage::Counted counted;
     const char* n = std::getenv("CLERK_STEPS");
     for (uint64_t seed : {11u, 12u}) {
         const auto steps = clerk::steps_of(seed, n ? size_t(std::atol(n)) / 4 : 120, GetParam().kinds);
@@ -161,7 +201,14 @@ INSTANTIATE_TEST_SUITE_P(
                                              K::VoidMemo, K::DeleteMemo}},
                       Family{"PurchaseOrders", {K::NewOrder, K::NewOrder, K::ChangeOrder, K::CopyOrder, K::VoidOrder,
                                                 K::DeleteOrder, K::OrderPayment, K::Receive, K::Receive,
-                                                K::VendorPayment}}),
+                                                K::VendorPayment}},
+                      // Each whole-folder step among the documents, payments and entries it carries,
+                      // removes or puts back.
+                      Family{"WholeFolder", {K::NewInvoice, K::NewInvoice, K::NewInvoice, K::Payment, K::LedgerPayment,
+                                             K::NewMemo, K::NewMemo, K::NewOrder, K::OrderPayment, K::Receive,
+                                             K::VendorPayment, K::NewEntry, K::ChangeEntry, K::StockOnHand,
+                                             K::DeleteInvoice, K::Backup, K::Restore, K::Closeout, K::ExportImport,
+                                             K::Convert}}),
     [](const ::testing::TestParamInfo<Family>& i) { return std::string(i.param.name); });
 
 }  // namespace

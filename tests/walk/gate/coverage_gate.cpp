@@ -1,0 +1,79 @@
+// The suite's gate on its walks through the windows: run after them (CTest's fixture
+// walk_coverage), it sums what each walk test wrote (tests/walk/walk_coverage.h) and fails naming
+// every posting function the headers of postings/ declare and every posting button of
+// tests/walk/posting_buttons.h that no walk reached. The names still allowed at 0 are listed
+// below with the area whose steps will reach them; one of them reached fails too, so the list
+// only shrinks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/button_coverage.h"
+#include "tests/support/posting_coverage.h"
+#include "tests/support/source_tree.h"
+#include "tests/walk/posting_buttons.h"
+#include "tests/walk/walk_coverage.h"
+
+namespace {
+
+constexpr const char* kStock = "stock";
+constexpr const char* kRuns = "runs and expenses";
+constexpr const char* kLines = "lines and ledger rows";
+constexpr const char* kFolder = "whole-folder operations";
+
+// Still at 0 in the walks, each with the area whose steps will reach it: the integrator takes
+// each off as the area's steps come in (a name reached while listed fails the gate).
+const std::vector<walk_coverage::Allowed>& still_at_zero() {
+    static const std::vector<walk_coverage::Allowed> list = {
+        {"postings::closeout::forget_invoice", kFolder},
+        {"postings::inventory::keep_openings", kFolder},
+        {"postings::credits::delete_credit_line", kLines},
+        {"postings::credits::store_credit_line", kLines},
+        {"postings::purchasing::delete_payment", kLines},
+        {"postings::sales::delete_line", kLines},
+        {"postings::vendors::post_vendor_balance", kLines},
+        {"postings::vendors::reverse_payment", kLines},
+        {"button: Browse Finance History of * | ?CHANGE", kLines},
+        {"button: Browse Finance History of * | ?DELETE", kLines},
+        {"postings::sales::change_back_order", kRuns},
+        {"postings::sales::invoice_back_orders", kRuns},
+        {"postings::sales::mark_charge_row", kRuns},
+        {"postings::sales::move_back_order", kRuns},
+        {"postings::sales::renew_invoice", kRuns},
+        {"postings::sales::return_delivery", kRuns},
+        {"postings::vendors::delete_expense", kRuns},
+        {"postings::inventory::components_leave", kStock},
+        {"postings::inventory::count_item", kStock},
+        {"postings::inventory::move_row_stock", kStock},
+        {"postings::inventory::move_serial_row", kStock},
+        {"postings::inventory::refuse_sold_serial_change", kStock},
+        {"postings::inventory::settle_serial_item", kStock},
+        {"postings::inventory::take_components", kStock},
+        {"button: Inventory... | ?INSERT", kStock},
+        {"button: Inventory... | ?DELETE", kStock},
+        {"button: Inventory... | ?COPYBUTTON", kStock},
+        {"button: Inventory... | ?SPECIALITEMBUTTON", kStock},
+        {"button: Inventory... | ?SERIALNOBUTTON", kStock},
+    };
+    return list;
+}
+
+std::vector<std::string> required() {
+    std::vector<std::string> out = posting_coverage::posting_functions(test_support::source_tree() / "postings");
+    for (const auto& b : clerk::posting_buttons()) out.push_back(button_coverage::row_name({b.window, b.control}));
+    return out;
+}
+
+TEST(WalkCoverageGate, EveryPostingFunctionAndPostingButtonIsReachedByTheWalks) {
+    size_t files = 0;
+    const auto dir = walk_coverage::folder();
+    const posting_coverage::Table reached = walk_coverage::read_all(dir, &files);
+    ASSERT_GT(files, 0u) << "no walk's counts under " << dir << ": the walks write them as they run";
+    const auto wrong = walk_coverage::judge(reached, required(), still_at_zero());
+    std::string text;
+    for (const auto& w : wrong) text += "  " + w + "\n";
+    EXPECT_TRUE(wrong.empty()) << "the walks' counts of " << files << " tests under " << dir << ":\n" << text;
+}
+
+}  // namespace
