@@ -41,7 +41,7 @@ bool behind_log_in();
 // Runs `work` on a thread of its own (a data layer of its own), marked as running until it ends.
 // It begins once the log-in window has been drawn (window_drawn(), which the menu program calls
 // through the procedure "START:WINDOWDRAWN"), as soon as something waits for it, or at the
-// latest `kDrawnWait` after it was handed over: building the window while the files are read
+// latest `kDrawnWaitMs` after it was handed over: building the window while the files are read
 // would slow both down, as they share the one allocator.
 void run_behind(std::function<void()> work);
 void window_drawn();
