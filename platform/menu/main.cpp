@@ -177,6 +177,25 @@ private:
     bool armed_ = false;
 };
 
+// Tells the libraries once the first window in the main window (the log-in) has been drawn: the
+// start's folder work, which waits for it, then begins while the log-in is answered.
+class FirstWindowDrawn : public QObject {
+public:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && qobject_cast<QMdiSubWindow*>(o) && !done_) {
+            done_ = true;
+            QTimer::singleShot(0, this, [this] {
+                QCoreApplication::instance()->removeEventFilter(this);
+                run_if_registered("START:WINDOWDRAWN");
+            });
+        }
+        return false;
+    }
+
+private:
+    bool done_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -237,6 +256,8 @@ int main(int argc, char** argv) {
     qtui::MainFrame frame("Quorvix Business Manager");
     QuitWhenDrawn drawn;
     if (cli.isSet(drawn_opt)) app.installEventFilter(&drawn);
+    FirstWindowDrawn first_drawn;
+    if (init) app.installEventFilter(&first_drawn);
     auto presenter = qtui::QtPresenter::install();
     std::vector<rt::ProcedureInfo> shown;
     // Without the libraries nobody logs in: only the demonstrations are offered.

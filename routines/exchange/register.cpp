@@ -11,6 +11,17 @@
 namespace exchange {
 namespace {
 
+// Tells which files could not be recovered, then of documents lost while the program was closed.
+void recover_and_check(const std::vector<std::string>& unrecovered) {
+    std::string said;
+    for (const auto& why : unrecovered) said += "|" + why;
+    if (!said.empty())
+        rt::MESSAGE("These data files could not be opened to finish what a stopped station left:" + said, "Excuse me...",
+                    rt::Icon::Exclamation);
+    if (std::string lost = start_check::told(start_check::lost_documents()); !lost.empty())
+        rt::MESSAGE(lost, "Excuse me...", rt::Icon::Exclamation);
+}
+
 // A closeout or restore that died half done is finished or undone before anything else runs;
 // one still running at another station is waited for. Then every data file is opened once (a
 // save a killed station left half made is rolled back before anything reads or copies it), and
@@ -24,13 +35,19 @@ bool folder_check() {
         return false;
     }
     if (!found.said.empty()) rt::MESSAGE(found.said, "Excuse me...", rt::Icon::Exclamation);
-    std::string said;
-    for (const auto& why : start_check::recover_files()) said += "|" + why;
-    if (!said.empty())
-        rt::MESSAGE("These data files could not be opened to finish what a stopped station left:" + said, "Excuse me...",
-                    rt::Icon::Exclamation);
-    if (std::string lost = start_check::told(start_check::lost_documents()); !lost.empty())
-        rt::MESSAGE(lost, "Excuse me...", rt::Icon::Exclamation);
+    // Behind the log-in only in a folder set up: the first-run program that sets one up opens
+    // its files after this check, not while it runs.
+    const bool behind = start_check::behind_log_in() && start_check::set_up();
+    if (!behind) {
+        recover_and_check(start_check::recover_files());
+        return true;
+    }
+    std::vector<std::string> users = start_check::recover_files(start_check::Which::UsersStore);
+    start_check::run_behind([users = std::move(users)]() mutable {
+        auto rest = start_check::recover_files(start_check::Which::AllButUsersStore);
+        users.insert(users.end(), rest.begin(), rest.end());
+        recover_and_check(users);
+    });
     return true;
 }
 
@@ -70,6 +87,7 @@ const bool registered = [] {
     // Each guards itself with its own access key, its name: the supervisor's until granted.
     for (const auto& e : entries) rt::register_procedure({e.name, e.menu, e.caption, e.run, e.name});
     rt::register_procedure({"WIN:BACKUPONEXIT", "", "", WIN_BACKUPONEXIT});
+    rt::register_procedure({"START:WINDOWDRAWN", "", "", start_check::window_drawn});
     routines::set_folder_check(folder_check);
     return true;
 }();

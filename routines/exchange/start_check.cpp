@@ -1,10 +1,15 @@
 #include "routines/exchange/start_check.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "data/dictionary/dictionary.h"
 #include "data/managers/managers.h"
 #include "platform/rt/error.h"
+#include "platform/rt/strings.h"
+#include "platform/rt/thread.h"
 #include "platform/rt/file/numbers.h"
 #include "platform/rt/file/stored.h"
 #include "platform/rt/file/waits.h"
@@ -60,19 +65,37 @@ const std::vector<Documents>& numbered() {
     return d;
 }
 
+// The users store: the log-in reads it while the rest is recovered behind it.
+constexpr const char* kUsersStore = "Access.Tps";
+
+struct Behind {
+    std::mutex m;
+    std::condition_variable ended;
+    bool asked = false;
+    bool running = false;
+    bool go = false;  // the work may begin
+};
+Behind& behind() {
+    static Behind b;
+    return b;
+}
+
 }  // namespace
 
-std::vector<std::string> recover_files() {
+std::vector<std::string> recover_files(Which which) {
     std::vector<std::string> out;
-    for (const auto& f : archive::data_files())
+    for (const auto& f : archive::data_files()) {
+        const bool users = rt::equal_nocase(base_name(f.entry), kUsersStore);
+        if ((which == Which::UsersStore && !users) || (which == Which::AllButUsersStore && users)) continue;
         if (std::string why = fs::recover_stored(f.path, fs::lock_wait()); !why.empty()) out.push_back(why);
+    }
     return out;
 }
 
 std::vector<Lost> lost_documents() {
     std::vector<Lost> out;
     // A folder not set up yet has nothing to lose.
-    if (whole_folder::on_disk(name_of(FileId::SETUP)).empty()) return out;
+    if (!set_up()) return out;
     for (const auto& d : numbered()) {
         if (count_of(d.file).rows > 0) continue;
         Lost lost{name_of(d.file), d.documents, 0, {}};
@@ -111,6 +134,57 @@ std::string told(const std::vector<Lost>& lost) {
             "|Put the lost files back from the newest backup (Utilities > Restore Data Files...) before anything "
             "else is entered.";
     return s;
+}
+
+bool set_up() { return !whole_folder::on_disk(name_of(FileId::SETUP)).empty(); }
+
+void set_behind_log_in(bool on) {
+    std::lock_guard lk(behind().m);
+    behind().asked = on;
+}
+
+bool behind_log_in() {
+    std::lock_guard lk(behind().m);
+    return behind().asked;
+}
+
+void run_behind(std::function<void()> work) {
+    {
+        std::lock_guard lk(behind().m);
+        behind().running = true;
+        behind().go = false;
+    }
+    rt::START([work = std::move(work)] {
+        {
+            std::unique_lock lk(behind().m);
+            behind().ended.wait_for(lk, std::chrono::milliseconds(kDrawnWaitMs), [] { return behind().go; });
+        }
+        work();
+        {
+            std::lock_guard lk(behind().m);
+            behind().running = false;
+        }
+        behind().ended.notify_all();
+    });
+}
+
+void window_drawn() {
+    {
+        std::lock_guard lk(behind().m);
+        behind().go = true;
+    }
+    behind().ended.notify_all();
+}
+
+void wait_done() {
+    window_drawn();
+    std::unique_lock lk(behind().m);
+    behind().ended.wait(lk, [] { return !behind().running; });
+}
+
+bool running() {
+    std::lock_guard lk(behind().m);
+    return behind().running;
 }
 
 }  // namespace exchange::start_check

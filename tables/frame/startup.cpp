@@ -13,6 +13,7 @@
 #include "platform/rt/procedures.h"
 #include "platform/upgrade/kit.h"
 #include "reports/frame/startup.h"
+#include "routines/exchange/start_check.h"
 #include "tables/frame/gate.h"
 
 namespace tables {
@@ -113,13 +114,37 @@ static void load_print_settings() {
     rep->Close();
 }
 
+// The log-in windows, whose OK waits for the start's folder work (run meanwhile) to end before
+// the answer is checked against the users store.
+static security::Prompts after_folder_work(security::Prompts p) {
+    using Ask = std::function<bool(security::LoginAnswer&)>;
+    auto wait_after = [](Ask ask) -> Ask {
+        if (!ask) return ask;
+        return [ask = std::move(ask)](security::LoginAnswer& a) {
+            const bool answered = ask(a);
+            exchange::start_check::wait_done();
+            return answered;
+        };
+    };
+    p.ask_login = wait_after(std::move(p.ask_login));
+    p.ask_supervisor = wait_after(std::move(p.ask_supervisor));
+    return p;
+}
+
 bool start_application() {
+    // The start's folder work runs while the log-in window is drawn and shown.
+    exchange::start_check::set_behind_log_in(true);
     TABLES_INIT(nullptr, nullptr);
+    exchange::start_check::set_behind_log_in(false);
     bool in = security::ds_CurrentOperatorNumber(0) != 0;
     if (!in) {
-        security::set_prompts(security::window_prompts());
+        // A first start's supervisor set-up first asks whether the folder holds a company's
+        // records: not before they are recovered and checked.
+        if (security::needs_supervisor()) exchange::start_check::wait_done();
+        security::set_prompts(after_folder_work(security::window_prompts()));
         in = security::ds_Login(0);
     }
+    exchange::start_check::wait_done();
     if (in) load_print_settings();
     return in;
 }

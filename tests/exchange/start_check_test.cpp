@@ -1,9 +1,11 @@
 // What every station's start does to the data folder before anything reads it: a save a killed
 // station left half made is rolled back, and a file of documents lost while the program was
 // closed is told of and numbered past the numbers other files name.
+#include <atomic>
 #include <filesystem>
 
 #include "data/routines/startup.h"
+#include "routines/exchange/start_check.h"
 #include "tests/exchange/fixture.h"
 #include "tests/support/posting.h"
 
@@ -124,6 +126,50 @@ print(sorted(set(r[0] for r in c.execute('SELECT LName FROM CUSTOMER'))))
     start_check(0);
     EXPECT_FALSE(stdfs::exists("data/Customer.Tps-journal"));
     EXPECT_EQ(run("python3 names.py"), "['Before']\n");
+}
+
+// Behind the log-in (the menu program's start), the check hands its work past the users store to
+// a thread of its own and returns at once; what that work finds is still told, and waiting for
+// it holds until the message is answered. A folder not set up yet is checked whole in place, so
+// that the first-run program that sets it up opens no file while the check does.
+TEST_F(StartCheck, BehindTheLogInWhatTheWorkFindsIsToldBeforeItEnds) {
+    namespace check = exchange::start_check;
+    // Not a database: it cannot be opened to roll back what a stopped station left.
+    write_file("data/Memos.Tps", std::string(4096, 'x'));
+    ui->clear_messages();
+    std::atomic<bool> returned{false}, waited{false};
+    bool usable = false;
+    check::set_behind_log_in(true);
+    rt::START([&] {
+        usable = routines::run_folder_check();
+        returned = true;
+        check::wait_done();
+        waited = true;
+    });
+    const auto box = ui->wait_message("Excuse me...");
+    ASSERT_TRUE(box);
+    EXPECT_NE(box->text.find("data/Memos.Tps"), std::string::npos) << box->text;
+    EXPECT_TRUE(ui->wait_for([&] { return returned.load(); }));
+    EXPECT_TRUE(check::running());
+    EXPECT_FALSE(waited);
+    ASSERT_TRUE(ui->answer("Excuse me...", rt::Button::Ok));
+    EXPECT_TRUE(finished());
+    EXPECT_TRUE(usable);
+    EXPECT_TRUE(waited);
+    EXPECT_FALSE(check::running());
+
+    stdfs::remove("data/SetUp.Tps");
+    ui->clear_messages();
+    ui->expect_message("Excuse me...", rt::Button::Ok);
+    rt::START([&] {
+        usable = routines::run_folder_check();
+        returned = !check::running();
+    });
+    EXPECT_TRUE(finished());
+    EXPECT_TRUE(returned) << "a folder not set up was checked behind the log-in";
+    EXPECT_EQ(ui->messages().size(), 1u);
+    check::set_behind_log_in(false);
+    stdfs::remove("data/Memos.Tps");
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // Start-up of the library and its place in the initialisation chain.
 #include "tests/tables/fixture.h"
 
+#include <fstream>
+#include <thread>
+
 #include "data/routines/startup.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
+#include "routines/exchange/start_check.h"
 #include "tables/customers/customers.h"
 
 using namespace tables_test;
@@ -112,6 +116,50 @@ TEST_F(Startup, NoSupervisorIsSetUpOverACompanysRecords) {
     EXPECT_TRUE(security::needs_supervisor());
     ui->clear_messages();
     security::set_prompts({});
+}
+
+// The menu program's start shows the log-in window while the folder's files are recovered and
+// checked; its OK logs nobody in until that work has ended, and what the work finds is still told.
+TEST_F(Startup, TheLogInWaitsForTheStartsFolderWork) {
+    {
+        // Not a database: the work cannot recover it and says so.
+        std::ofstream bad("data/Memos.Tps", std::ios::binary);
+        bad << std::string(4096, 'x');
+    }
+    // A folder set up (the first run made its setup file).
+    ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
+    ACCESS_SETUP->Close();
+    ASSERT_TRUE(exchange::start_check::set_up());
+    security::ds_Logout(0);
+    ui->clear_messages();
+    bool logged_in = false;
+    rt::START([&] {
+        // The libraries' start as the menu program asks for it.
+        exchange::start_check::set_behind_log_in(true);
+        routines::run_folder_check();
+        exchange::start_check::set_behind_log_in(false);
+        logged_in = tables::start_application();
+    });
+    const auto box = ui->wait_message("Excuse me...");
+    ASSERT_TRUE(box);
+    EXPECT_NE(box->text.find("data/Memos.Tps"), std::string::npos) << box->text;
+    auto w = ui->wait_window("Login");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.type("?LOGIN", "boss"));
+    ASSERT_TRUE(w.type("?PASSWORD", "boss-password"));
+    // OK is pressed by a hand of its own: the press returns once the log-in has gone on.
+    std::thread ok([&] { EXPECT_TRUE(w.press("?OK")); });
+    // While the message waits for its answer, nobody is logged in.
+    for (int i = 0; i < 20 && security::ds_CurrentOperatorNumber(0) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(security::ds_CurrentOperatorNumber(0), 0);
+    EXPECT_FALSE(logged_in);
+    EXPECT_TRUE(ui->answer("Excuse me...", rt::Button::Ok));
+    ok.join();
+    ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+    EXPECT_TRUE(logged_in);
+    EXPECT_EQ(security::ds_CurrentLogin(0), "boss");
+    std::filesystem::remove("data/Memos.Tps");
 }
 
 }  // namespace
