@@ -72,7 +72,18 @@ Failure forget_invoice(const PurOrderRecord& before, const PurOrderRecord& after
 
 Failure remove_expense(const AccountRecord& expense) {
     POSTING_REACHED();
-    return bookkeeping::post_expense(&expense, nullptr);
+    if (auto f = bookkeeping::post_expense(&expense, nullptr)) return f;
+    // The check it was recorded from stays in the check book (the closeout keeps the register):
+    // its expense went with the closed year, so it records none any more.
+    if (expense.CheckNo == 0 || !rt::equal_nocase(rt::CLIP(expense.DisplayPaymentTerms), "Check")) return std::nullopt;
+    auto* book = data::access(FileId::CHCKBOOK);
+    CHE = ChckBookRecord{};
+    CHE.CheckNo = expense.CheckNo;
+    if (book->TryFetch(CHE_CheckNo_Key) != Level::Benign) return std::nullopt;
+    if (!bookkeeping::records_expense(CHE) || domain::Money::of(CHE.Amount) != domain::Money::of(expense.AmountPaid))
+        return std::nullopt;
+    CHE.AddToPO = 0;
+    return abc::update(book);
 }
 
 Failure carry_customer(const std::string& customer_no, const std::function<bool(const FinanceRecord&)>& closes,

@@ -28,7 +28,7 @@ Failure remove_order(const PurOrderRecord& order);
 // share of the total of orders with an invoice.
 Failure forget_invoice(const PurOrderRecord& before, const PurOrderRecord& after);
 // A business expense removed (the record deleted first): record 17 without its share, its count
-// the expenses left.
+// the expenses left; the check-book entry it was recorded from (open) records none any more.
 Failure remove_expense(const AccountRecord& expense);
 
 // The customer's ledger carried forward: the "CREDIT" rows of invoices no longer in

@@ -129,6 +129,7 @@ public:
 
 private:
     bool open(FileId id);
+    void let_go(FileId id);
     bool ok(FileId id) const { return !failed_.count(id); }
     void read_old_totals();
     void complete_setup();
@@ -159,6 +160,13 @@ bool Converter::open(FileId id) {
     failed_.insert(id);
     failed_names_.push_back(programs::shown_name(m.file()));
     return false;
+}
+
+// Closes a file open() opened: the manager's use and the kit's exclusive handle.
+void Converter::let_go(FileId id) {
+    abc::FileManager& m = *data::access(id);
+    if (ok(id)) m.Close();
+    if (m.file().is_open()) fs::CLOSE(m.file());
 }
 
 void Converter::read_old_totals() {
@@ -316,7 +324,11 @@ int Converter::run() {
     const bool totals_written = write_totals();
     if (totals_written) programs::say("Running totals rebuilt.");
 
-    // The converted folder checked whole: what is still wrong in it is named, not mended.
+    // The converted folder checked whole: what is still wrong in it is named, not mended. The
+    // check opens the files itself, so this run lets go of the ones it holds to itself first.
+    for (FileId id : kOpened) let_go(id);
+    let_go(FileId::TOTALINV);
+    let_go(FileId::SHIPPING);
     const auto found = checking::check_folder(checking::data_folder());
     for (const auto& v : found) programs::say("Folder check: " + v);
     if (!found.empty())

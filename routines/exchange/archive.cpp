@@ -246,8 +246,26 @@ void remove_left_staging(const stdfs::path& folder) {
 
 }  // namespace
 
+namespace {
+
+// A data file the folder does not hold yet goes into the archive empty: a restore of it then
+// puts the folder back as it was, also once that file has been made since (a restore takes every
+// data file of the folder from the archive, or none).
+void make_missing_files() {
+    for (const auto& e : data::all_files()) {
+        if (is_tag_file(*e.decl) || e.decl->driver != fs::Driver::Native) continue;
+        auto rec = std::unique_ptr<void, void (*)(void*)>(e.decl->new_record(), e.decl->delete_record);
+        fs::File f(*e.decl, rec.get());
+        if (!fs::EXISTS(f)) fs::CREATE(f);
+        rt::CLEARERROR();
+    }
+}
+
+}  // namespace
+
 int write_data_archive(const std::string& archive, std::string& error, const std::function<void(int)>& progress,
                        bool replace) {
+    make_missing_files();
     const auto files = data_files();
     std::error_code ec;
     const stdfs::path target(archive);

@@ -421,7 +421,7 @@ struct Step {
 const std::vector<Step>& steps() {
     static const std::vector<Step> s{
         {"Closing Out Business Expense Records", FileId::ACCOUNT, business_expenses,
-         [] { return std::vector<fs::File*>{&ACCOUNT, &TOTALINV}; }, true},
+         [] { return std::vector<fs::File*>{&ACCOUNT, &TOTALINV, &CHCKBOOK}; }, true},
         {"Closing Out Credit Records", FileId::CREDIT, credit_memos,
          [] { return std::vector<fs::File*>{&CREDIT, &TOTALINV}; }, true},
         {"Closing Out Crscription Records", FileId::CREDIT,
@@ -449,7 +449,7 @@ const std::vector<Step>& steps() {
     return s;
 }
 
-const std::vector<FileId> kFiles{FileId::ACCOUNT,  FileId::TOTALINV,       FileId::CREDIT,   FileId::CRSCRIPTION,
+const std::vector<FileId> kFiles{FileId::ACCOUNT,  FileId::CHCKBOOK, FileId::TOTALINV,       FileId::CREDIT,   FileId::CRSCRIPTION,
                                  FileId::INVOICE,  FileId::DESCRIPTION,    FileId::CUSTOMER, FileId::FINANCE,
                                  FileId::PURORDER, FileId::PURDESCRIPTION, FileId::STSTREND, FileId::VENDOR,
                                  FileId::VENFIN,   FileId::SERIALNO,       FileId::STOCK,    FileId::SETUP};
@@ -623,6 +623,7 @@ int Run::start(std::string& error) {
         return 2;
     }
     archive::delete_tag_files();
+    memos_at_start_ = fs::RECORDS(CREDIT);
     // What the documents to be closed out make of each item's on hand stays on hand without them.
     movements_before_ = postings::inventory::stored_movements();
     return 0;
@@ -635,7 +636,10 @@ bool Run::next() {
     // (the invoices) does not keep the rest of its group (their lines, the ledger) from running.
     if (s.first_of_group)
         group_runs_ = s.run == renumber ? o_.renumber : fs::RECORDS(data::access(s.counted)->file()) > 0;
-    if (group_runs_) {
+    // The customer ledger also when no invoice was on file but memos were: the memos closed out
+    // take their rows with them (left, each would name a memo that is gone).
+    const bool runs = group_runs_ || (s.run == customer_ledger && memos_at_start_ > 0);
+    if (runs) {
         abc::Transaction tx(nullptr, s.files());
         if (!tx || !s.run(o_) || !tx.commit()) {
             error_ = std::string(s.text) + ": " + rt::CLIP(rt::ERROR());

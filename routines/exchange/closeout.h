@@ -71,6 +71,7 @@ private:
     size_t next_ = 0;
     size_t committed_ = 0;  // steps that changed the files
     bool group_runs_ = false;
+    int64_t memos_at_start_ = 0;  // credit memos on file when the closeout began
     bool failed_ = false;
     std::string error_;
     std::map<std::string, double> movements_before_;  // what the stored movements made of each item's on hand

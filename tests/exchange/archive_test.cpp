@@ -163,6 +163,33 @@ TEST_F(Archive, RestorePutsTheFilesBackAfterYesOnly) {
     EXPECT_FALSE(stdfs::exists(exchange::whole_folder::kRestoreMarker));
 }
 
+// A backup taken before the firm's first invoice (no invoice file on disk yet) puts the folder
+// back as it was once invoices are saved: the files it lacked come back empty, the folder sound.
+TEST_F(Archive, ABackupMadeBeforeAFileExistedRestoresTheFolderAsItWas) {
+    add_customer("C1", "Kept");
+    ASSERT_FALSE(stdfs::exists("data/Invoice.Tps"));
+    const std::string zip = (dir_ / "b.zip").string();
+    backup(zip);
+    InvoiceRecord doc{};
+    doc.CustomerNo = "C1";
+    std::vector<DescriptionRecord> lines(1);
+    lines[0].DESCRIPTION = "Service";
+    lines[0].QUANTITY = 1;
+    lines[0].PRICE = 25;
+    const int32_t no = test_posting::post_invoice(doc, lines);
+    ASSERT_NE(no, 0);
+    ASSERT_TRUE(test_posting::post_payment(no, "C1", 10));
+    add_customer("C2", "Later");
+    const auto shown = restore(zip, rt::Button::Yes);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "Your Data Files are Restored!");
+    EXPECT_EQ(customer_numbers(), (std::vector<std::string>{"C1"}));
+    ASSERT_EQ(ACCESS_INVOICE->Open(), Level::Benign);
+    EXPECT_EQ(rt::file::RECORDS(INVOICE), 0);
+    ACCESS_INVOICE->Close();
+    EXPECT_EQ(checking::describe(checking::check_folder("data")), "");
+}
+
 // The files a restore puts in are checked with the folder they will make, and a fault is named
 // (the restore still goes on: the archive is the firm's own).
 TEST_F(Archive, RestoreNamesTheFaultsOfTheFilesItPutsIn) {

@@ -300,6 +300,37 @@ TEST_F(Closeout, ExpenseTotalsLoseTheClosedExpensesByTheFormsRule) {
     EXPECT_EQ(after.TOTALITEMS, 1);
 }
 
+// A check recorded as a business expense keeps its place in the check book when the closeout
+// takes its expense with the closed year: it records none any more, so the folder stays sound,
+// and a check of the new year keeps its expense.
+TEST_F(Closeout, AClosedChecksExpenseGoesWithTheYearAndTheCheckRecordsNone) {
+    auto check = [](int32_t no, int32_t date, double amount) {
+        ChckBookRecord e{};
+        e.CheckNo = no;
+        e.Date = date;
+        e.Amount = amount;
+        e.PaidTo = "Rent";
+        e.DisplayItem = "Check";
+        e.AddToPO = 1;
+        ASSERT_TRUE(test_posting::post_check_entry(e));
+    };
+    check(1001, rt::DATE(6, 1, 2003), 120);
+    check(1002, rt::DATE(2, 1, 2004), 45);
+    ASSERT_EQ(rows(data::FileId::ACCOUNT, ACC).size(), 2u);
+    std::string error;
+    ASSERT_EQ(co::run({.end_date = kCutOff}, error), 0) << error;
+    EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
+    const auto expenses = rows(data::FileId::ACCOUNT, ACC);
+    ASSERT_EQ(expenses.size(), 1u);
+    EXPECT_EQ(expenses[0].CheckNo, 1002);
+    std::map<int32_t, ChckBookRecord> book;
+    for (const auto& e : rows(data::FileId::CHCKBOOK, CHE)) book[e.CheckNo] = e;
+    ASSERT_EQ(book.size(), 2u);
+    EXPECT_EQ(book[1001].AddToPO, 0);
+    EXPECT_EQ(book[1001].Amount, 120);
+    EXPECT_EQ(book[1002].AddToPO, 1);
+}
+
 TEST_F(Closeout, RefusalsChangeNothing) {
     year();
     const std::string before = dump();
@@ -732,6 +763,23 @@ TEST_F(CloseoutDocuments, CarriedForwardBalancesAgreeWithTheLedgersAndDocumentsL
     }
 }
 
+// A folder of credit memos and no invoice: the memos closed out take their ledger rows into the
+// opening balance as they do beside invoices; none is left naming a memo no longer on file.
+TEST_F(CloseoutDocuments, MemosClosedOutWithNoInvoiceOnFileTakeTheirRows) {
+    ASSERT_NO_FATAL_FAILURE(fresh_firm());
+    memo("C1", rt::DATE(4, 1, 2003), {{rt::DATE(4, 1, 2003), 30}});
+    memo("C2", rt::DATE(2, 1, 2004), {{rt::DATE(2, 1, 2004), 12}});
+    ASSERT_EQ(invariants::describe(invariants::check_folder("data")), "");
+    const long long owed = balances();
+    std::string error;
+    ASSERT_EQ(co::run({.end_date = kCutOff}, error), 0) << error;
+    EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
+    EXPECT_EQ(balances(), owed);
+    std::set<int32_t> named;
+    for (const auto& r : rows(data::FileId::FINANCE, FIN)) named.insert(r.CreditMemoNo);
+    EXPECT_EQ(named, (std::set<int32_t>{0, 2}));  // the opening balances and the memo kept
+}
+
 // A serial number sold on an invoice the closeout removes stays sold and names no invoice: the
 // number of its invoice is given again once the clerk asks for new numbers from 1.
 TEST_F(CloseoutDocuments, ASerialNumberOfAClosedInvoiceStaysSoldAndNamesNone) {
@@ -1046,14 +1094,20 @@ TEST_F(Closeout, ADiskThatFillsLosesNothingAndNamesTheRoomTheUndoNeeds) {
         EXPECT_EQ(co::pending(), shut);
         if (c.fill_after == 0) {
             // A data file the folder lacks, made on the full disk (as the closeout's opening makes
-            // those of a folder that never had them): the disk's word, not the rollback's.
+            // those of a folder that never had them): the disk's word, not the rollback's. The
+            // archive made the files the folder lacked (empty): one of them is taken away again.
             bool made = false;
             for (const auto& e : data::all_files()) {
                 const auto& d = *e.decl;
                 if (d.driver != rt::file::Driver::Native || d.label.starts_with("TAG")) continue;
                 auto rec = std::unique_ptr<void, void (*)(void*)>(d.new_record(), d.delete_record);
                 rt::file::File f(d, rec.get());
-                if (rt::file::EXISTS(f)) continue;
+                if (rt::file::EXISTS(f)) {
+                    const stdfs::path disk = f.disk_path();
+                    if (stdfs::exists(dir_ / "seed" / "data" / disk.filename())) continue;
+                    for (const char* end : {"", "-wal", "-shm", "-journal"}) stdfs::remove(disk.string() + end);
+                    fill(0);  // the room it took is taken again
+                }
                 rt::file::OPEN(f);
                 EXPECT_NE(rt::ERRORCODE(), 0) << d.label;
                 EXPECT_NE(rt::ERROR().find("full"), std::string::npos) << d.label << ": " << rt::ERROR();

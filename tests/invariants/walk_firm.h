@@ -76,6 +76,9 @@ protected:
         }
         template_ = work_ / "template";
         std::filesystem::copy(data(), template_, std::filesystem::copy_options::recursive);
+        // The copy names no station: this process's entry, copied with its fresh heartbeat and
+        // no lock behind it, would read as a station whose locks the share does not pass.
+        std::filesystem::remove_all(template_ / "stations");
     }
     void TearDown() override {
         std::filesystem::current_path(dir_);

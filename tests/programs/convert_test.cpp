@@ -150,6 +150,10 @@ TEST_F(ConvertProgram, SerialNumbersListedInOlderDescriptionsBecomeTheLinesRecor
     const auto memo_lines = read_all(CRSCRIPTION, CRS);
     ASSERT_EQ(memo_lines.size(), 1u);
     EXPECT_EQ(data::serials::held(memo_lines[0]), (std::vector<std::string>{"E5", "F6"}));
+    // The lines name invoice 7, which the folder does not hold: convert's own check names them,
+    // having read every file.
+    EXPECT_NE(r.out.find("Folder check: invoice line 1 (CAM): invoice 7 is not on file"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("cannot be opened"), std::string::npos) << r.out;
 
     // Once: a second run finds the lines' records and reads no description again.
     r = run("convert", "--yes");
@@ -689,6 +693,8 @@ TEST_F(ConvertProgram, RunningTotalsAreThoseTheFormsPosted) {
 
     Run r = run("convert", "--yes");
     ASSERT_EQ(r.code, 0) << r.out;
+    // The folder the postings made is sound, and convert's own check of it says so.
+    EXPECT_EQ(r.out.find("Folder check:"), std::string::npos) << r.out;
     auto converted = totals_by_number();
     for (int no : {17, 18}) {
         SCOPED_TRACE("total " + std::to_string(no));

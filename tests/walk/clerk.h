@@ -85,14 +85,23 @@ enum class Kind : uint8_t {
     VendorPayment, // Vendors: Finance; a payment added against an order or on account
     // Statements (tests/walk/clerk_statements.h)
     FinanceStatement,  // Reports: a customer's finance statement for a month ahead, its charge booked
+    // The whole folder (tests/walk/clerk_folder.h): off at two stations
+    Backup,        // Utilities: Backup Data Files..., Start (the name offered)
+    Restore,       // Utilities: Restore Data Files..., the last backup's name, Start answered either way
+    Closeout,      // Utilities: End of Year File Closeout...; a cut-off of today or long ago, new numbers or not
+    ExportImport,  // Utilities: Export, then Import of the same comma file (stock items or customers), updating
+    Convert,       // convert (programs/convert) run on the folder between sessions
     Count
 };
+// The steps that want the folder to themselves: the checks let go of the files they keep open first.
+inline bool wants_folder(Kind k) { return k == Kind::Restore || k == Kind::Closeout || k == Kind::Convert; }
 inline const char* name(Kind k) {
     static const char* names[] = {"new invoice", "change invoice", "copy invoice", "void invoice", "delete invoice",
                                   "payment", "new entry", "change entry", "void entry", "delete entry", "reconcile",
                                   "setup box", "stock on hand", "ledger payment", "new memo", "change memo", "copy memo",
                                   "void memo", "delete memo", "new order", "change order", "copy order", "void order",
-                                  "delete order", "order payment", "receive", "vendor payment",
+                                  "delete order", "order payment", "receive", "vendor payment", "backup", "restore",
+                                  "closeout", "export import", "convert",
                                   "finance statement"};
     return names[size_t(k)];
 }
@@ -101,7 +110,8 @@ inline const char* enumerator(Kind k) {
                                   "Payment", "NewEntry", "ChangeEntry", "VoidEntry", "DeleteEntry", "Reconcile",
                                   "SetupBox", "StockOnHand", "LedgerPayment", "NewMemo", "ChangeMemo", "CopyMemo",
                                   "VoidMemo", "DeleteMemo", "NewOrder", "ChangeOrder", "CopyOrder", "VoidOrder",
-                                  "DeleteOrder", "OrderPayment", "Receive", "VendorPayment",
+                                  "DeleteOrder", "OrderPayment", "Receive", "VendorPayment", "Backup", "Restore",
+                                  "Closeout", "ExportImport", "Convert",
                                   "FinanceStatement"};
     return names[size_t(k)];
 }
@@ -118,7 +128,7 @@ inline std::string describe(const Step& s) {
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
     static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4,
-                                 2};
+                                  1, 1, 1, 1, 1, 2};
     static_assert(std::size(weights) == size_t(Kind::Count));
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     std::vector<Step> out;
@@ -264,6 +274,11 @@ public:
             case Kind::Receive: ok = receive_order(); break;
             case Kind::VendorPayment: ok = vendor_payment(); break;
             case Kind::FinanceStatement: ok = finance_statement(); break;
+            case Kind::Backup: ok = backup(); break;
+            case Kind::Restore: ok = restore(); break;
+            case Kind::Closeout: ok = closeout(); break;
+            case Kind::ExportImport: ok = export_import(); break;
+            case Kind::Convert: ok = convert(); break;
             case Kind::Count: ok = true; break;
             }
         } catch (const std::exception& e) {
@@ -965,6 +980,17 @@ private:
     bool vendor_payment();
     static bool records_vendor_expense(Driven& f);
     Cents paid_on_account_ = 0;  // the vendor's payments of no order
+
+    // ---- the whole folder (tests/walk/clerk_folder.h) ----
+    bool backup();
+    bool restore();
+    bool closeout();
+    void closed_out(bool everything, bool renumber, int32_t first_number);
+    bool export_import();
+    bool convert();
+    bool long_run(Driven& w, const std::string& control, const std::map<std::string, int>& prefer);
+    std::shared_ptr<const Clerk> at_backup_;  // the clerk's books as the last backup holds them
+    std::string backup_name_;
 };
 
 // ---- running and cutting down ----
@@ -1006,6 +1032,7 @@ inline Outcome run(const std::vector<Step>& steps, const std::shared_ptr<Headles
         invariants::Cache cache;
         for (size_t i = 0; i < steps.size(); ++i) {
             const auto t0 = std::chrono::steady_clock::now();
+            if (wants_folder(steps[i].kind)) cache.close();
             const bool made = clerk.apply(steps[i]);
             if (made && after) after(steps[i]);
             const auto t1 = std::chrono::steady_clock::now();
@@ -1061,3 +1088,4 @@ inline std::string report(const std::vector<Step>& steps, const Outcome& o) {
 #include "tests/walk/clerk_books.h"
 #include "tests/walk/clerk_documents.h"
 #include "tests/walk/clerk_statements.h"
+#include "tests/walk/clerk_folder.h"

@@ -64,6 +64,11 @@ inline const std::vector<PostingButton>& posting_buttons() {
         {"Change an Inventory Item...", "?OK"},
         // statements: the dates' OK prints the statement, which books its finance charge
         {"Select Dates...", "?OK"},
+        // the whole folder (Utilities)
+        {"Backup Data Files...", "?STARTBUTTON"},
+        {"Restore Data Files...", "?STARTBUTTON"},
+        {"End of Year File Closeout...", "?OKBUTTON"},
+        {"Assign fields for Import...", "?OKBUTTON"},
     };
     return t;
 }

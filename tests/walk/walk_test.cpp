@@ -161,7 +161,14 @@ INSTANTIATE_TEST_SUITE_P(
                                              K::VoidMemo, K::DeleteMemo}},
                       Family{"PurchaseOrders", {K::NewOrder, K::NewOrder, K::ChangeOrder, K::CopyOrder, K::VoidOrder,
                                                 K::DeleteOrder, K::OrderPayment, K::Receive, K::Receive,
-                                                K::VendorPayment}}),
+                                                K::VendorPayment}},
+                      // Each whole-folder step among the documents, payments and entries it carries,
+                      // removes or puts back.
+                      Family{"WholeFolder", {K::NewInvoice, K::NewInvoice, K::NewInvoice, K::Payment, K::LedgerPayment,
+                                             K::NewMemo, K::NewMemo, K::NewOrder, K::OrderPayment, K::Receive,
+                                             K::VendorPayment, K::NewEntry, K::ChangeEntry, K::StockOnHand,
+                                             K::DeleteInvoice, K::Backup, K::Restore, K::Closeout, K::ExportImport,
+                                             K::Convert}}),
     [](const ::testing::TestParamInfo<Family>& i) { return std::string(i.param.name); });
 
 }  // namespace
