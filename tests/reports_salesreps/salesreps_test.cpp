@@ -1,11 +1,13 @@
 // The purchase order, payment history, recurring and sales-representative listings, run headless
 // over the sales fixture with data/reps.txt added, under two tax systems; every page is compared
-// with expected/<case>.txt, the commission with a table worked by hand.
+// with expected/<case>.txt, the commission with a table worked by hand. What an older version left
+// in such a folder over data/older_file.txt.
 #include "tests/support/source_tree.h"
 #include <array>
 #include <functional>
 #include <optional>
 
+#include "checking/check.h"
 #include "data/routines/recurrence.h"
 #include "data/tags/tag_files.h"
 #include "platform/access/access.h"
@@ -31,7 +33,12 @@ enum class Ask { None, Range, OneDate };
 class SalesRepsTest : public SalesFixture {
 protected:
     void SetUp() override {
-        SalesFixture::SetUp();
+        // The sales fixture without the shipments it dates from today: those are stored with
+        // no payment rows, for the shipping listings alone, and this folder passes the check.
+        ListingFixture::SetUp();
+        reports_fixture::load(kSalesTests / "data/sales.txt");
+        GLO.STARTDATE = rt::DATE(3, 1, 2026);
+        GLO.ENDDATE = rt::DATE(3, 31, 2026);
         reports_fixture::load(kHere / "data/reps.txt");
         GLO.CURRENCYNAME = "@n-12.2";
         GLO.CURRENCYNAME4 = "@n-13.5";
@@ -339,15 +346,16 @@ TEST_F(SalesRepsTest, PaymentHistoriesCountADocumentsTotalOnce) {
         }
     };
     std::string pages = text("PRN:INVOICEPAYMENTHISTORY", Ask::Range, "03/01/2026", "03/31/2026");
-    // Invoice 601: three rows of a total of 19.52; the credit row owes nothing.
-    EXPECT_TRUE(has(line_of(pages, "Credit Applied to Invoice (CREDIT)"), "19.52 | 2.00 | 0.00"));
-    EXPECT_TRUE(has(line_of(pages, "Invoice Total:", pages.find("00000601")), "19.52 | 19.52 | 10.00"));
+    // Invoice 601: its three payments of March, its charge row (of December) out of the range, so
+    // no total in its sums.
+    EXPECT_TRUE(has(line_of(pages, "Invoice Total:", pages.find("00000601")), "0.00 | 19.52 | -19.52"));
     // Invoice 201: its charge and its payment, the total once.
     EXPECT_TRUE(has(line_of(pages, "Invoice Total:", pages.find("00000201")), "122.28 | 122.28 | 0.00"));
     expect_sums(pages, "Invoice Total:");
     EXPECT_FALSE(has(pages, "500.00"));  // a row of no invoice
     pages = text("PRN:PURCHASEORDERPAYMENTHISTORY", Ask::Range, "03/01/2026", "03/31/2026");
-    EXPECT_TRUE(has(line_of(pages, "Purchase Order Totals:", pages.find("00000701")), "108.25 | 108.25 | 48.25"));
+    // Order 701: its own row and two payments, the total once and nothing left due.
+    EXPECT_TRUE(has(line_of(pages, "Purchase Order Totals:", pages.find("00000701")), "108.25 | 108.25 | 0.00"));
     expect_sums(pages, "Purchase Order Totals:");
 }
 
@@ -381,10 +389,41 @@ TEST_F(SalesRepsTest, RecurringRowsEachShowTheDayTheRunRenewsThem) {
 
     const std::string pages = text("PRN:INVOICERECURRINGSTATUS", Ask::Range, "01/01/2026", "02/28/2026");
     EXPECT_TRUE(has(line_of(pages, " 1/31/2026"), "Monthly | 2/01/2026"));
-    // "None" after a row with a due date shows none of its own.
-    EXPECT_TRUE(has(line_of(pages, "Drake, Dora"), "None | 12.50"));
+    EXPECT_TRUE(has(line_of(pages, " 2/03/2026"), "Semi-Annual | 8/01/2026"));
+    EXPECT_FALSE(has(pages, "Drake, Dora"));  // saved with "None": not recurring
     EXPECT_FALSE(has(pages, " 2/04/2026"));  // voided
     EXPECT_FALSE(has(pages, " 2/05/2026"));  // a quote
+}
+
+// What the folder check names in data/older_file.txt: the hand-written credit row, which C1's
+// ledger counts as no payment while its balance took one, and the two recurring invoices the run
+// never renews.
+const char* const kOlderFileViolations =
+    "  customer C1: balance 6.67, its ledger 8.67\n"
+    "  customer C1: its ledger 8.67, what its documents owe 162.50 less credit unapplied 155.83\n"
+    "  invoice 614: recurs \"None\" but never renews\n"
+    "  invoice 615: recurs \"Semi_Annual\" but never renews\n";
+
+// A folder of an older version: its recurring invoices of cycles the run does not renew and a
+// credit row its invoice never took, as it holds them.
+class OlderFileTest : public SalesRepsTest {
+protected:
+    void SetUp() override {
+        SalesRepsTest::SetUp();
+        reports_fixture::load_as_stated(kHere / "data/older_file.txt");
+    }
+};
+
+TEST_F(OlderFileTest, RowsTheRunNeverRenewsShowNoDueDateAndACreditRowOwesNothing) {
+    EXPECT_EQ(checking::describe(checking::check_folder("data")), kOlderFileViolations);
+    company("United States (TAX)");
+    // "None" after a row with a due date shows none of its own; an unknown name none either.
+    golden::expect_pages(kExpected, "recurring_older_file",
+                         run_asking("PRN:INVOICERECURRINGSTATUS", Ask::Range, "01/01/2026", "02/28/2026"));
+    const std::string pages = text("PRN:INVOICEPAYMENTHISTORY", Ask::Range, "03/01/2026", "03/31/2026");
+    // The credit row prints its note and no amount due, in its line and in its invoice's sums.
+    EXPECT_TRUE(has(line_of(pages, "Credit Applied to Invoice (CREDIT)"), "| 3/05/2026 | 0.00 | 2.00 | 0.00")) << pages;
+    EXPECT_TRUE(has(line_of(pages, "Invoice Total:", pages.find("00000601")), "0.00 | 19.52 | -17.52")) << pages;
 }
 
 TEST_F(SalesRepsTest, PurchaseOrderVoidsAreMarkedButNotCounted) {

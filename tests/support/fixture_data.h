@@ -30,6 +30,7 @@
 #include "checking/check.h"
 #include "data/dictionary/dictionary.h"
 #include "data/dictionary/totals.h"
+#include "domain/amounts.h"
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/strings.h"
@@ -446,9 +447,10 @@ inline void keep_stock_openings() {
     for (auto it = files.rbegin(); it != files.rend(); ++it) data::access(*it)->Close();
 }
 
-// A fixture of an older version's folder (or one not yet remade through the postings): its
-// records stored as it states them, its documents' amounts computed from their lines. Its folder
-// does not pass the check: a test of an older file holds the check to the damage it carries.
+// A fixture of an older version's folder (or of what an older version left in a folder `load`
+// made: a record whose key is on file is changed): its records stored as it states them, its
+// documents' amounts computed from their lines. Its folder does not pass the check: a test of an
+// older file holds the check to the damage it carries.
 inline void load_as_stated(const std::filesystem::path& path) {
     std::ifstream in(path);
     ASSERT_TRUE(in.good()) << "no fixture " << path;
@@ -548,6 +550,13 @@ inline void post_invoice(InvoiceRecord& doc, std::vector<DescriptionRecord>& lin
     doc.Month = rt::MONTH(doc.Date);
     doc.Year = rt::YEAR(doc.Date);
     if (doc.DISPLAYREBILLCYCLE.empty()) doc.DISPLAYREBILLCYCLE = "None";
+    // The recurring mark follows the cycle as the form sets it: a stated mark the form would
+    // not leave is a fixture's fault, not a figure to store.
+    const uint8_t stated_mark = doc.REBILL;
+    domain::recurring_flag(doc);
+    ASSERT_EQ(doc.REBILL, stated_mark) << "invoice " << doc.InvoiceNo << " states REBILL = " << int(stated_mark)
+                                       << " with the cycle \"" << rt::CLIP(doc.DISPLAYREBILLCYCLE)
+                                       << "\"; the invoice form saves " << int(doc.REBILL);
     for (auto& l : lines) {
         l.InvoiceNo = doc.InvoiceNo;
         if (l.Date == 0) l.Date = doc.Date;
@@ -627,10 +636,6 @@ void expect_document(const char* document, const Block& head, const char* number
 // refused: no clerk's save makes one.
 
 inline void load(const std::filesystem::path& path) {
-    // The fixtures still to be remade: loaded as they state their records, not checked.
-    static const char* const stated[] = {"reports_salesreps/data/reps.txt"};
-    for (const char* s : stated)
-        if (path.generic_string().ends_with(s)) return load_as_stated(path);
     std::ifstream in(path);
     ASSERT_TRUE(in.good()) << "no fixture " << path;
     std::vector<Block> blocks;

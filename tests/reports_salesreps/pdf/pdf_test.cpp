@@ -16,7 +16,12 @@ namespace {
 class SalesRepsPdf : public SalesFixture {
 protected:
     void SetUp() override {
-        SalesFixture::SetUp();
+        // The sales fixture without the shipments it dates from today: those are stored with
+        // no payment rows, for the shipping listings alone, and this folder passes the check.
+        ListingFixture::SetUp();
+        reports_fixture::load(kSalesTests / "data/sales.txt");
+        GLO.STARTDATE = rt::DATE(3, 1, 2026);
+        GLO.ENDDATE = rt::DATE(3, 31, 2026);
         reports_fixture::load(test_support::source_tree() / "tests/reports_salesreps/data/reps.txt");
         GLO.CURRENCYNAME4 = "@n$-13.5";
         GLO.CURRENCYNAME6 = "@n6.2";
