@@ -111,17 +111,23 @@ std::vector<R> every(data::FileId id, R& buffer) {
 
 std::string upper(const std::string& s) { return rt::UPPER(clip(s)); }
 
+// The company setup as stored (SETUP open), the thread's buffer kept.
+SetUpRecord stored_setup() {
+    const SetUpRecord kept = SET;
+    SET = SetUpRecord{};
+    SET.RECORDNO = 1;
+    data::access(data::FileId::SETUP)->TryFetch(SET_RecordNo_Key);
+    const SetUpRecord set = SET;
+    SET = kept;
+    return set;
+}
+
 }  // namespace
 
 std::map<std::string, double> stored_movements() {
     auto* special = data::access(data::FileId::SPECIAL);
     const bool opened = fs::EXISTS(special->file()) && special->Open() == Level::Benign;
-    const SetUpRecord kept_setup = SET;
-    SET = SetUpRecord{};
-    SET.RECORDNO = 1;
-    data::access(data::FileId::SETUP)->TryFetch(SET_RecordNo_Key);
-    const SetUpRecord set = SET;
-    SET = kept_setup;
+    const SetUpRecord set = stored_setup();
     std::map<std::string, double> moved;
     for (const auto& r : every(data::FileId::STSTREND, STS))
         moved[upper(r.StockNo)] += r.PORDERNO == 0 ? r.AMOUNTRECEIVED : r.RECEIVEDTOTAL;
@@ -155,12 +161,7 @@ double stored_movements_of(const std::string& stock_no) {
         auto* fm = data::access(id);
         opened.push_back({fm, fs::EXISTS(fm->file()) && fm->Open() == Level::Benign});
     }
-    const SetUpRecord kept_setup = SET;
-    SET = SetUpRecord{};
-    SET.RECORDNO = 1;
-    data::access(data::FileId::SETUP)->TryFetch(SET_RecordNo_Key);
-    const SetUpRecord set = SET;
-    SET = kept_setup;
+    const SetUpRecord set = stored_setup();
     // The rows of `id` from the first whose key field (set by `start`) is the item's, while `same` holds.
     auto by_key = [](data::FileId id, const fs::Key& k, const std::function<void()>& start,
                      const std::function<bool()>& same, const std::function<void()>& each) {

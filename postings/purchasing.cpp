@@ -218,6 +218,21 @@ std::vector<StstrendRecord> receipt_rows(int32_t order_no) {
                    [&] { return STS.PORDERNO == order_no; });
 }
 
+StstrendRecord receipt_row_of(const PurDescriptionRecord& l, int32_t order_no, double units) {
+    StstrendRecord r{};
+    r.PORDERNO = order_no;
+    r.PODATE = l.Date;
+    r.Vendor = rt::CLIP(l.Vendor);
+    r.ACCOUNTNO = rt::CLIP(l.ACCOUNTNO);
+    r.StockNo = rt::CLIP(l.StockNo);
+    r.PARTNO = rt::CLIP(l.PARTNO);
+    r.COST = l.COST;
+    r.AMOUNTRECEIVED = units;
+    r.AMOUNTDUE = units;
+    r.DESCRIPTION = rt::CLIP(l.DESCRIPTION).substr(0, 250);
+    return r;
+}
+
 }  // namespace frame
 
 OrderFiles::OrderFiles() {
@@ -384,17 +399,7 @@ Failure follow_receipts(int32_t order_no, const PurDescriptionRecord* before, co
             }
         if (!row) {
             if (delta < 0) return std::nullopt;
-            STS = StstrendRecord{};
-            STS.PORDERNO = order_no;
-            STS.PODATE = l.Date;
-            STS.Vendor = rt::CLIP(l.Vendor);
-            STS.ACCOUNTNO = rt::CLIP(l.ACCOUNTNO);
-            STS.StockNo = rt::CLIP(l.StockNo);
-            STS.PARTNO = rt::CLIP(l.PARTNO);
-            STS.COST = l.COST;
-            STS.AMOUNTRECEIVED = delta;
-            STS.AMOUNTDUE = delta;
-            STS.DESCRIPTION = rt::CLIP(l.DESCRIPTION).substr(0, 250);
+            STS = receipt_row_of(l, order_no, delta);
             return insert(FileId::STSTREND);
         }
         STS = StstrendRecord{};

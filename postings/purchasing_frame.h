@@ -38,4 +38,7 @@ bool fetch_order(int32_t order_no, PurOrderRecord& out);
 // The order's received-stock rows.
 std::vector<StstrendRecord> receipt_rows(int32_t order_no);
 
+// A received-stock row of the order line `l` for `units` still due (none received yet).
+StstrendRecord receipt_row_of(const PurDescriptionRecord& l, int32_t order_no, double units);
+
 }  // namespace postings::purchasing::frame

@@ -27,17 +27,7 @@ int make_receipt_rows(int32_t order_no) {
     Failure f = in_transaction([&](const SetUpRecord&) -> Failure {
         if (!receipt_rows(order_no).empty()) return std::nullopt;
         for (const auto& l : order_lines(order_no)) {
-            STS = StstrendRecord{};
-            STS.PORDERNO = l.PurOrderNo;
-            STS.PODATE = l.Date;
-            STS.Vendor = rt::CLIP(l.Vendor);
-            STS.ACCOUNTNO = rt::CLIP(l.ACCOUNTNO);
-            STS.StockNo = rt::CLIP(l.StockNo);
-            STS.PARTNO = rt::CLIP(l.PARTNO);
-            STS.COST = l.COST;
-            STS.AMOUNTRECEIVED = l.QUANTITY;
-            STS.AMOUNTDUE = l.QUANTITY;
-            STS.DESCRIPTION = rt::CLIP(l.DESCRIPTION).substr(0, 250);
+            STS = receipt_row_of(l, l.PurOrderNo, l.QUANTITY);
             if (auto f = insert(FileId::STSTREND)) return f;
             ++made;
         }

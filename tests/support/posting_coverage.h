@@ -37,12 +37,13 @@ inline std::vector<std::string> declared_in(const std::string& header_text) {
 }
 
 // Every posting function of the folder `postings` (its frame's own helpers in posting.h and the
-// counter itself left out), sorted, each once.
+// *_frame.h headers its files share, and the counter itself, left out), sorted, each once.
 inline std::vector<std::string> posting_functions(const std::filesystem::path& postings) {
     std::vector<std::string> out;
     for (const auto& e : std::filesystem::directory_iterator(postings)) {
         const auto name = e.path().filename().string();
-        if (e.path().extension() != ".h" || name == "posting.h" || name == "coverage.h") continue;
+        if (e.path().extension() != ".h" || name == "posting.h" || name == "coverage.h" || name.ends_with("_frame.h"))
+            continue;
         std::ifstream f(e.path());
         std::stringstream text;
         text << f.rdbuf();

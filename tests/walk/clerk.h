@@ -999,6 +999,7 @@ private:
     bool reconcile();
     bool setup_box();
     bool stock_on_hand();
+    bool choose_customer(Driven& browse, std::string& customer);
     bool ledger_payment();
     bool adds_new_items_ = false;      // the setup adds an item a line names to stock, as the clerk set it
     std::set<std::string> new_items_;  // the stock numbers of the items lines added

@@ -283,13 +283,10 @@ inline bool Clerk::stock_on_hand() {
     return true;
 }
 
-// A payment added on the customer's ledger: against one of the customer's invoices (its number
-// typed before the amount, which the form then fills with what is owed, or after it), or on
-// account (an invoice number typed and cleared again, the row's customer retyped). The model
-// books what the row shows when it is saved: its customer, invoice and amount.
-inline bool Clerk::ledger_payment() {
-    auto browse = open_menu("BRW:CUSTOMER", "Customer*");
-    if (!browse) return false;
+// One of the customers the model knows, highlighted in the customer list by the draw (`customer`
+// left empty when the list shows none); false when the list does not behave.
+inline bool Clerk::choose_customer(Driven& browse, std::string& customer) {
+    customer.clear();
     const auto headers = browse.headers("?LIST");
     int col = 0;
     for (size_t i = 0; i < headers.size() && !col; ++i)
@@ -305,8 +302,21 @@ inline bool Clerk::ledger_payment() {
         if (model.customer_balance.count(rt::CLIP(numbers[r]))) rows.push_back(int(r) + 1);
     if (rows.empty()) return true;
     const int row = pick(rows);
-    const std::string customer = rt::CLIP(numbers[size_t(row - 1)]);
     if (!select(browse, "?LIST", row)) return false;
+    customer = rt::CLIP(numbers[size_t(row - 1)]);
+    return true;
+}
+
+// A payment added on the customer's ledger: against one of the customer's invoices (its number
+// typed before the amount, which the form then fills with what is owed, or after it), or on
+// account (an invoice number typed and cleared again, the row's customer retyped). The model
+// books what the row shows when it is saved: its customer, invoice and amount.
+inline bool Clerk::ledger_payment() {
+    auto browse = open_menu("BRW:CUSTOMER", "Customers*");
+    if (!browse) return false;
+    std::string customer;
+    if (!choose_customer(browse, customer)) return false;
+    if (customer.empty()) return true;
     if (browse.disabled("?FINANCEBUTTON")) return true;
     if (!press(browse, "?FINANCEBUTTON")) return false;
     auto list = wait("Browse Finance History of *");

@@ -580,29 +580,7 @@ inline bool Clerk::order_payment() {
     if (!press(browse, "?PAYMENTBUTTON")) return false;
     auto list = wait("Browsing Purchase Order Payment History for PO #: *");
     if (!list) return false;
-    if (list.disabled("?INSERT")) return true;
-    if (!press(list, "?INSERT")) return false;
-    auto f = wait("Add Finance Information...");
-    if (!f) return false;
-    if (f.has("?VEF:DONOTPOSTBUSINESSEXPENSE") && !f.disabled("?VEF:DONOTPOSTBUSINESSEXPENSE") && chance(50))
-        if (!check(f, "?VEF:DONOTPOSTBUSINESSEXPENSE", f.value("?VEF:DONOTPOSTBUSINESSEXPENSE") != "1")) return false;
-    const Cents offered = money(f.text("?VEF:AMOUNTPAID"));
-    if (chance(60) && offered > 100)
-        if (!type(f, "?VEF:AMOUNTPAID", amount_text(Cents(100 + rng_() % uint64_t(offered - 99))))) return false;
-    const Cents amount = money(f.text("?VEF:AMOUNTPAID"));
-    const bool expense = records_vendor_expense(f);
-    last_messages_.clear();
-    if (!press(f, "?OK", {{"*", rt::Button::No}})) return false;
-    if (f.is_open()) return give_up_form(f);
-    bool paid_off = false;
-    for (const auto& m : last_messages_) paid_off = paid_off || m.rfind("Whoops!...", 0) == 0;
-    if (paid_off || amount == 0) return true;
-    if (expense) vendor_expenses_[no] += amount, book_figures();
-    orders_[no].payments.push_back(amount);
-    vendor_rows_.push_back({no, amount, expense});
-    model.paid_out[Firm::kVendor] += amount;
-    recount_orders();
-    return true;
+    return vendor_payment_added(list, no);
 }
 
 // Receive from the browse: the order's rows (made on the first receive), one changed to an

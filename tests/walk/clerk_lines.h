@@ -471,7 +471,7 @@ inline bool Clerk::vendor_ledger_row() {
 // Customers: Finance; one of the customer's payments (on account, or against one of the clerk's
 // invoices whose payments name its amount once) changed to another amount or deleted.
 inline bool Clerk::ledger_row() {
-    auto browse = open_menu("BRW:CUSTOMER", "Customer*");
+    auto browse = open_menu("BRW:CUSTOMER", "Customers*");
     if (!browse) return false;
     const auto numbers = listed_text(browse, {"Cust #", "Customer #"});
     std::vector<int> rows;
@@ -583,7 +583,7 @@ namespace clerk {
 // station's model would not know a party added here.
 inline bool Clerk::party_record() {
     const bool vendors = chance(50);
-    auto browse = vendors ? open_menu("BRW:VENDOR", "Vendors...") : open_menu("BRW:CUSTOMER", "Customer*");
+    auto browse = vendors ? open_menu("BRW:VENDOR", "Vendors...") : open_menu("BRW:CUSTOMER", "Customers*");
     if (!browse) return false;
     auto& added = vendors ? added_vendors_ : added_customers_;
     const auto names = listed_text(browse, vendors ? std::vector<std::string>{"Vendor"} : std::vector<std::string>{"Cust #", "Customer #"});

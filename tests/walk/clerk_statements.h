@@ -42,21 +42,11 @@ inline bool Clerk::finance_statement() {
     // The charge is on what the customer owes from both stations' work, which one clerk's model
     // does not hold.
     if (two_stations) return true;
-    auto browse = open_menu("BRW:CUSTOMER", "Customer*");
+    auto browse = open_menu("BRW:CUSTOMER", "Customers*");
     if (!browse) return false;
-    const auto headers = browse.headers("?LIST");
-    int col = 0;
-    for (size_t i = 0; i < headers.size() && !col; ++i)
-        if (headers[i] == "Cust #" || headers[i] == "Customer #") col = int(i) + 1;
-    if (!col) return fail("the customer list shows no Customer #");
-    const auto numbers = browse.column("?LIST", col);
-    std::vector<int> rows;
-    for (size_t r = 0; r < numbers.size(); ++r)
-        if (model.customer_balance.count(rt::CLIP(numbers[r]))) rows.push_back(int(r) + 1);
-    if (rows.empty()) return true;
-    const int row = pick(rows);
-    const std::string customer = rt::CLIP(numbers[size_t(row - 1)]);
-    if (!select(browse, "?LIST", row)) return false;
+    std::string customer;
+    if (!choose_customer(browse, customer)) return false;
+    if (customer.empty()) return true;
 
     // A month after the last statement's: what the walk dated so far lies before it, and no
     // charge of that month is booked yet.

@@ -25,10 +25,14 @@ void lose_last_payment(const clerk::Step& s) {
 
 TEST_F(CutDown, ALostPaymentIsCaughtAndCutDownToTheStepsThatMakeIt) {
     const auto fresh = [this] { reset(); };
-    const auto steps = clerk::steps(12, 40);
-    ASSERT_TRUE(clerk::run(steps, ui, data(), fresh).ok);
-
-    const clerk::Outcome o = clerk::run(steps, ui, data(), fresh, lose_last_payment);
+    // The first seed whose walk pays an invoice (the kinds of step and their weights decide which).
+    std::vector<clerk::Step> steps;
+    clerk::Outcome o;
+    for (uint64_t seed = 1; seed <= 40 && o.ok; ++seed) {
+        steps = clerk::steps(seed, 40);
+        ASSERT_TRUE(clerk::run(steps, ui, data(), fresh).ok) << "seed " << seed;
+        o = clerk::run(steps, ui, data(), fresh, lose_last_payment);
+    }
     ASSERT_FALSE(o.ok);
     EXPECT_EQ(steps[o.failed_at].kind, clerk::Kind::Payment);
     const auto names = [](const clerk::Outcome& r) {

@@ -50,7 +50,7 @@ inline const std::vector<PostingButton>& posting_buttons() {
         {"Add Check...", "?OK"},
         {"Change Check...", "?OK"},
         // the customers' ledger
-        {"Customer*", "?FINANCEBUTTON"},
+        {"Customers*", "?FINANCEBUTTON"},
         {"Browse Finance History of *", "?INSERT"},
         {"Browse Finance History of *", "?CHANGE"},
         {"Browse Finance History of *", "?DELETE"},
@@ -150,9 +150,9 @@ inline const std::vector<PostingButton>& posting_buttons() {
         {"Browsing Finance History of *", "?INSERT"},
         {"Browsing Finance History of *", "?CHANGE"},
         {"Browsing Finance History of *", "?DELETE"},
-        {"Customer*", "?INSERT"},
-        {"Customer*", "?CHANGE"},
-        {"Customer*", "?DELETE"},
+        {"Customers*", "?INSERT"},
+        {"Customers*", "?CHANGE"},
+        {"Customers*", "?DELETE"},
         {"Add a New Customer...", "?OK"},
         {"Change Customers Information...", "?OK"},
         // stock items: the new item's form (and a kit's component form, captioned alike), serial

@@ -29,11 +29,6 @@ const std::vector<walk_coverage::Allowed>& still_at_zero() {
         {"postings::closeout::forget_invoice", kFolder},
         {"postings::inventory::keep_openings", kFolder},
         {"postings::credits::store_credit_line", kLines},
-        {"postings::sales::change_back_order", kRuns},
-        {"postings::sales::invoice_back_orders", kRuns},
-        {"postings::sales::mark_charge_row", kRuns},
-        {"postings::sales::move_back_order", kRuns},
-        {"postings::sales::renew_invoice", kRuns},
         {"postings::sales::return_delivery", kRuns},
         {"postings::inventory::components_leave", kStock},
     };
