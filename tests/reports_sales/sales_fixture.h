@@ -5,6 +5,8 @@
 // last 30 days. A member runs by its declaration: the date prompt is answered with March
 // when the member asks for dates.
 #include "tests/support/source_tree.h"
+#include "checking/check.h"
+#include "postings/purchasing.h"
 #include <functional>
 #include <string>
 #include <vector>
@@ -40,34 +42,58 @@ protected:
     static constexpr int kRecentDays[] = {1, 30, 31};
     static std::string days_ago(int days) { return std::to_string(rt::TODAY() - days); }
 
-    // Invoices 501-503 and purchase orders 411-414, shipped 1, 30 and 31 days ago: dated in
+    // Invoices 501-503 and purchase orders 411-415, shipped 1, 30 and 31 days ago: dated in
     // January, paid, never voided unless said, so that only the shipping listings see them.
+    // Made as the forms save them: each document posted, then its payment, then a void.
     static void store_recent_shipments() {
-        using reports_fixture::store;
         // Each 10.00 with its shipping, paid.
-        auto invoice = [](const char* no, const char* customer, int days, const char* tracking, const char* shipping,
-                          const char* price) {
-            store("INVOICE", {{"InvoiceNo", no}, {"CustomerNo", customer}, {"Date", "@2026-01-15"},
-                              {"ShippingDate", days_ago(days)}, {"SHIPPINGTRACKINGNO", tracking}, {"SHIPPINGZONE", "Zone 3"},
-                              {"SHIPPINGMETHOD", "Air"}, {"SHIPPING", shipping}, {"AmountPaid", "10"}});
-            store("DESCRIPTION", {{"InvoiceNo", no}, {"ItemNo", "1"}, {"QUANTITY", "1"}, {"PRICE", price}});
+        auto invoice = [](int32_t no, const char* customer, int days, const char* tracking, double shipping,
+                          double price) {
+            InvoiceRecord doc{};
+            doc.InvoiceNo = no;
+            doc.CustomerNo = customer;
+            doc.Date = rt::DATE(1, 15, 2026);
+            doc.ShippingDate = rt::TODAY() - days;
+            doc.SHIPPINGTRACKINGNO = tracking;
+            doc.SHIPPINGZONE = "Zone 3";
+            doc.SHIPPINGMETHOD = "Air";
+            doc.SHIPPING = shipping;
+            DescriptionRecord line{};
+            line.ItemNo = 1;
+            line.QUANTITY = 1;
+            line.PRICE = price;
+            std::vector<DescriptionRecord> lines{line};
+            reports_fixture::post_invoice(doc, lines);
+            ASSERT_TRUE(test_posting::post_payment(no, customer, 10, doc.Date)) << "invoice " << no;
         };
-        invoice("501", "C2", 30, "TRK-501", "7.5", "2.5");
-        invoice("502", "C1", 31, "TRK-502", "9", "1");
-        invoice("503", "C1", 1, "", "4.25", "5.75");
-        reports_fixture::post_invoices({501, 502, 503});
-        auto order = [](const char* no, const char* vendor, int days, const char* tracking, bool voided) {
-            store("PURORDER", {{"POrderNo", no}, {"AccountNo", std::string("ACC-") + no}, {"Vendor", vendor},
-                               {"Date", "@2026-01-20"}, {"ShippingDate", days_ago(days)}, {"SHIPPINGTRACKINGNO", tracking},
-                               {"SHIPPINGZONE", "Zone 5"}, {"SHIPPINGMETHOD", "Freight Forwarding"}, {"SHIPPING", "15"},
-                               {"AmountPaid", "15"}, {"VoidPurchaseOrder", voided ? "1" : "0"}});
+        invoice(501, "C2", 30, "TRK-501", 7.5, 2.5);
+        invoice(502, "C1", 31, "TRK-502", 9, 1);
+        invoice(503, "C1", 1, "", 4.25, 5.75);
+        auto order = [](int32_t no, const char* vendor, int days, const char* tracking, bool voided) {
+            PurOrderRecord o{};
+            o.POrderNo = no;
+            o.AccountNo = "ACC-" + std::to_string(no);
+            o.Vendor = vendor;
+            o.Date = rt::DATE(1, 20, 2026);
+            o.SHIPPINGDATE = rt::TODAY() - days;
+            o.SHIPPINGTRACKINGNO = tracking;
+            o.SHIPPINGZONE = "Zone 5";
+            o.SHIPPINGMETHOD = "Freight Forwarding";
+            o.SHIPPING = 15;
+            reports_fixture::reserve("PURORDER", "POrderNo", no);
+            std::vector<PurDescriptionRecord> none;
+            ASSERT_EQ(test_posting::post_order(o, none), no) << "purchase order " << no;
+            ASSERT_TRUE(test_posting::pay_order(no, 15, o.Date)) << "purchase order " << no;
+            if (voided) {
+                ASSERT_FALSE(postings::purchasing::void_order(no, o.Date, "", {})) << "purchase order " << no;
+            }
         };
-        order("411", "Cedar Mill Works", 1, "PO-TRK-411", false);
-        order("412", "Birch Street Supply", 30, "PO-TRK-412", true);
-        order("413", "Alder Tool Co", 31, "PO-TRK-413", true);
-        order("414", "Alder Tool Co", 1, "", false);
-        order("415", "Alder Tool Co", 1, "PO-TRK-415", true);
-        reports_fixture::post_orders({411, 412, 413, 414, 415});
+        order(411, "Cedar Mill Works", 1, "PO-TRK-411", false);
+        order(412, "Birch Street Supply", 30, "PO-TRK-412", true);
+        order(413, "Alder Tool Co", 31, "PO-TRK-413", true);
+        order(414, "Alder Tool Co", 1, "", false);
+        order(415, "Alder Tool Co", 1, "PO-TRK-415", true);
+        ASSERT_EQ(checking::describe(checking::check_folder("data")), "") << "the recent shipments";
     }
 
     void tax_system(const char* name, bool graduated = false, bool tax_shipping = false) {
