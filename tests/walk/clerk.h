@@ -118,34 +118,70 @@ enum class Kind : uint8_t {
 };
 // The steps that want the folder to themselves: the checks let go of the files they keep open first.
 inline bool wants_folder(Kind k) { return k == Kind::Restore || k == Kind::Closeout || k == Kind::Convert; }
-inline const char* name(Kind k) {
-    static const char* names[] = {"new invoice", "change invoice", "copy invoice", "void invoice", "delete invoice",
-                                  "payment", "new entry", "change entry", "void entry", "delete entry", "reconcile",
-                                  "setup box", "stock on hand", "ledger payment", "new memo", "change memo", "copy memo",
-                                  "void memo", "delete memo", "new order", "change order", "copy order", "void order",
-                                  "delete order", "order payment", "receive", "vendor payment", "finance statement",
-                                  "backup", "restore", "closeout", "export import", "convert", "new expense",
-                                  "change expense", "delete expense", "recurring invoice", "recurring run",
-                                  "back-order form", "back-order run",
-                                  "invoice lines", "memo lines", "order lines", "order payment row", "ledger row",
-                                  "vendor row", "party record", "new item", "copy item", "delete item", "serial numbers", "kit rows",
-                                  "mass change"};
-    return names[size_t(k)];
-}
-inline const char* enumerator(Kind k) {
-    static const char* names[] = {"NewInvoice", "ChangeInvoice", "CopyInvoice", "VoidInvoice", "DeleteInvoice",
-                                  "Payment", "NewEntry", "ChangeEntry", "VoidEntry", "DeleteEntry", "Reconcile",
-                                  "SetupBox", "StockOnHand", "LedgerPayment", "NewMemo", "ChangeMemo", "CopyMemo",
-                                  "VoidMemo", "DeleteMemo", "NewOrder", "ChangeOrder", "CopyOrder", "VoidOrder",
-                                  "DeleteOrder", "OrderPayment", "Receive", "VendorPayment", "FinanceStatement",
-                                  "Backup", "Restore", "Closeout", "ExportImport", "Convert", "NewExpense",
-                                  "ChangeExpense", "DeleteExpense", "RecurringInvoice", "RecurringRun",
-                                  "BackOrderForm", "BackOrderRun",
-                                  "InvoiceLines", "MemoLines", "OrderLines", "OrderPaymentRow", "LedgerRow",
-                                  "VendorRow", "PartyRecord", "NewItem", "CopyItem", "DeleteItem", "SerialNumbers", "KitRows",
-                                  "MassChange"};
-    return names[size_t(k)];
-}
+// Each kind's enumerator, its name in reports and its weight in the draw, in the enum's order.
+struct KindInfo {
+    const char* enumerator;
+    const char* name;
+    int weight;
+};
+inline constexpr KindInfo kKinds[] = {
+    {"NewInvoice", "new invoice", 30},
+    {"ChangeInvoice", "change invoice", 14},
+    {"CopyInvoice", "copy invoice", 6},
+    {"VoidInvoice", "void invoice", 6},
+    {"DeleteInvoice", "delete invoice", 6},
+    {"Payment", "payment", 18},
+    {"NewEntry", "new entry", 8},
+    {"ChangeEntry", "change entry", 5},
+    {"VoidEntry", "void entry", 3},
+    {"DeleteEntry", "delete entry", 3},
+    {"Reconcile", "reconcile", 1},
+    {"SetupBox", "setup box", 2},
+    {"StockOnHand", "stock on hand", 5},
+    {"LedgerPayment", "ledger payment", 8},
+    {"NewMemo", "new memo", 12},
+    {"ChangeMemo", "change memo", 5},
+    {"CopyMemo", "copy memo", 3},
+    {"VoidMemo", "void memo", 4},
+    {"DeleteMemo", "delete memo", 4},
+    {"NewOrder", "new order", 8},
+    {"ChangeOrder", "change order", 4},
+    {"CopyOrder", "copy order", 2},
+    {"VoidOrder", "void order", 3},
+    {"DeleteOrder", "delete order", 3},
+    {"OrderPayment", "order payment", 5},
+    {"Receive", "receive", 8},
+    {"VendorPayment", "vendor payment", 4},
+    {"FinanceStatement", "finance statement", 2},
+    {"Backup", "backup", 1},
+    {"Restore", "restore", 1},
+    {"Closeout", "closeout", 1},
+    {"ExportImport", "export import", 1},
+    {"Convert", "convert", 1},
+    {"NewExpense", "new expense", 5},
+    {"ChangeExpense", "change expense", 3},
+    {"DeleteExpense", "delete expense", 2},
+    {"RecurringInvoice", "recurring invoice", 5},
+    {"RecurringRun", "recurring run", 3},
+    {"BackOrderForm", "back-order form", 4},
+    {"BackOrderRun", "back-order run", 2},
+    {"InvoiceLines", "invoice lines", 8},
+    {"MemoLines", "memo lines", 6},
+    {"OrderLines", "order lines", 5},
+    {"OrderPaymentRow", "order payment row", 3},
+    {"LedgerRow", "ledger row", 4},
+    {"VendorRow", "vendor row", 3},
+    {"PartyRecord", "party record", 3},
+    {"NewItem", "new item", 4},
+    {"CopyItem", "copy item", 2},
+    {"DeleteItem", "delete item", 2},
+    {"SerialNumbers", "serial numbers", 4},
+    {"KitRows", "kit rows", 4},
+    {"MassChange", "mass change", 2},
+};
+static_assert(std::size(kKinds) == size_t(Kind::Count));
+inline const char* name(Kind k) { return kKinds[size_t(k)].name; }
+inline const char* enumerator(Kind k) { return kKinds[size_t(k)].enumerator; }
 
 struct Step {
     Kind kind;
@@ -158,11 +194,8 @@ inline std::string describe(const Step& s) {
 
 inline std::vector<Step> steps(uint64_t seed, size_t n) {
     std::mt19937_64 rng(seed);
-    static const int weights[] = {30, 14, 6, 6, 6, 18, 8, 5, 3, 3, 1, 2, 5, 8, 12, 5, 3, 4, 4, 8, 4, 2, 3, 3, 5, 8, 4,
-                                  2, 1, 1, 1, 1, 1, 5, 3, 2, 5, 3, 4, 2,
-                                  8, 6, 5, 3, 4, 3, 3,
-                                  4, 2, 2, 4, 4, 2};
-    static_assert(std::size(weights) == size_t(Kind::Count));
+    std::vector<int> weights;
+    for (const auto& k : kKinds) weights.push_back(k.weight);
     std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
     std::vector<Step> out;
     for (size_t i = 0; i < n; ++i)
