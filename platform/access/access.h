@@ -206,6 +206,8 @@ void users_store_restored();
 // three tries in a row failed). The first wait is `base` (two seconds unless a test shortens
 // it), doubling with each further failure, at most 32 times `base`.
 std::chrono::milliseconds failure_wait(std::string_view login);
+// The whole of that wait, however much of it has passed.
+std::chrono::milliseconds failure_delay(std::string_view login);
 void set_failure_delay(std::chrono::milliseconds base);
 
 // The hashing cost: interactive strength by default; tests may lower it.

@@ -508,7 +508,7 @@ std::string failure_name(std::string_view login) { return std::string(login.subs
 
 std::chrono::milliseconds longest_wait() { return state().failure_base * (int64_t{1} << kMaxDoublings); }
 
-std::chrono::milliseconds wait_of(sqlite3* d, std::string_view login) {
+std::chrono::milliseconds wait_of(sqlite3* d, std::string_view login, bool whole) {
     // Counts changed outside the program are not believed: every try waits the longest.
     if (Signer sg = signer(d, false); sg && !failures_trusted(d, sg)) return longest_wait();
     Stmt st(d, "SELECT count, last_ms FROM failures WHERE login=?");
@@ -516,6 +516,7 @@ std::chrono::milliseconds wait_of(sqlite3* d, std::string_view login) {
     if (!st.row() || st.num(0) < kFreeFailures) return std::chrono::milliseconds(0);
     int shift = static_cast<int>(std::min<int64_t>(st.num(0) - kFreeFailures, kMaxDoublings));
     auto delay = state().failure_base * (int64_t{1} << shift);
+    if (whole) return delay;
     // A clock set back does not make the wait longer than its delay.
     int64_t left = std::min<int64_t>(st.num(1) + delay.count() - now_ms(), delay.count());
     return std::chrono::milliseconds(std::max<int64_t>(left, 0));

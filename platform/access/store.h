@@ -252,7 +252,8 @@ constexpr size_t kLoginWidth = 128;  // a typed name is kept no longer than a lo
 int64_t now_ms();
 std::string failure_name(std::string_view login);
 std::chrono::milliseconds longest_wait();
-std::chrono::milliseconds wait_of(sqlite3* d, std::string_view login);
+// What is left of the wait before the next try of `login`, or (`whole`) the wait itself.
+std::chrono::milliseconds wait_of(sqlite3* d, std::string_view login, bool whole = false);
 void note_failure(sqlite3* d, std::string_view login);
 void clear_failures(sqlite3* d, std::string_view login, bool supervisor);
 bool holds_keyid(const std::string& folder);

@@ -226,4 +226,10 @@ std::chrono::milliseconds failure_wait(std::string_view login) {
     return d ? wait_of(d, login) : std::chrono::milliseconds(0);
 }
 
+std::chrono::milliseconds failure_delay(std::string_view login) {
+    std::lock_guard g(state().m);
+    sqlite3* d = db();
+    return d ? wait_of(d, login, true) : std::chrono::milliseconds(0);
+}
+
 }  // namespace security

@@ -257,33 +257,34 @@ TEST_F(Access, WrongPasswordsSlowDownTheirLoginName) {
         EXPECT_EQ(failure_wait("ann"), ms(0));  // three tries are free
         EXPECT_FALSE(login("ANN", "wrong"));
     }
-    EXPECT_GT(failure_wait("ann"), ms(0));
+    EXPECT_EQ(failure_delay("ann"), base);
     EXPECT_LE(failure_wait("ann"), base);
     EXPECT_EQ(failure_wait("bob"), ms(0));  // another name is not slowed down
     EXPECT_TRUE(login("bob", "bob-password"));
 
     // The store opened again (a new start of the program) keeps the count. Each try waits out
-    // what failure_wait said just before, and each failure doubles the next wait.
+    // what failure_wait said just before, and each failure doubles the next wait. The whole
+    // delay is read, not what is left of it, so a slow commit under load changes nothing.
     ds_SetPath(home.string() + "/elsewhere");
     ds_SetPath(".\\data");
-    for (ms floor : {base, 2 * base}) {
+    for (ms delay : {base, 2 * base}) {
+        EXPECT_EQ(failure_delay("ann"), delay);
         ms due = failure_wait("ann");
-        EXPECT_GT(due, ms(0));
         EXPECT_GE(timed_login("ann", "wrong", ok) + slack, due);
         EXPECT_FALSE(ok);
-        EXPECT_GT(failure_wait("ann"), floor);  // twice the wait just spent, less a moment
+        EXPECT_EQ(failure_delay("ann"), 2 * delay);
     }
     // A good password waits its turn too, then clears the count.
     ms due = failure_wait("ann");
     EXPECT_GE(timed_login("ann", "ann-password", ok) + slack, due);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(failure_wait("ann"), ms(0));
+    EXPECT_EQ(failure_delay("ann"), ms(0));
     EXPECT_FALSE(login("ann", "wrong"));
-    EXPECT_EQ(failure_wait("ann"), ms(0));
+    EXPECT_EQ(failure_delay("ann"), ms(0));
 
     // A name nobody has counts the same way, so a guess learns nothing from the pace.
     for (int i = 0; i < 3; ++i) login("nobody", "guess");
-    EXPECT_GT(failure_wait("nobody"), ms(0));
+    EXPECT_EQ(failure_delay("nobody"), base);
 
     // The GUI thread never waits: a try that would wait is refused there unchecked (a checked
     // one would have cleared the count or doubled the wait).
@@ -293,8 +294,7 @@ TEST_F(Access, WrongPasswordsSlowDownTheirLoginName) {
         EXPECT_FALSE(login("bob", "bob-password"));
     });
     gui.join();
-    EXPECT_GT(failure_wait("bob"), ms(0));
-    EXPECT_LE(failure_wait("bob"), base);
+    EXPECT_EQ(failure_delay("bob"), base);
 
     // The login window says so after a failure that makes the next try wait.
     std::vector<std::string> messages;
