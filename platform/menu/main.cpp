@@ -270,6 +270,7 @@ int main(int argc, char** argv) {
         frame.add_file_action(QObject::tr("Change &Password..."), [] { requests().open("WIN:CHANGEPASSWORD"); });
     }
     if (cli.isSet(menus_opt)) {
+        frame.build_all_menus();
         print_menu(frame.menuBar()->actions(), 0);
         rt::ui::set_presenter(nullptr);
         return 0;

@@ -193,40 +193,78 @@ void MainFrame::restore_geometry(const std::string& text) {
     if (v[4]) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
+QMenu* MainFrame::title_menu(const std::string& title) {
+    const std::string key = "|" + upper(title);
+    auto it = std::find_if(menus_.begin(), menus_.end(), [&](auto& m) { return m.first == key; });
+    if (it != menus_.end()) return it->second;
+    auto* m = new QMenu(with_mnemonic(title, bar_letters_), this);
+    menuBar()->insertMenu(window_menu_->menuAction(), m);
+    menus_.emplace_back(key, m);
+    // Its items are made as it opens (aboutToShow comes before the menu is sized and shown, from
+    // the mouse and from the keyboard alike).
+    pending_.push_back({m, {}});
+    connect(m, &QMenu::aboutToShow, this, [this, m] { build_menu(m); });
+    return m;
+}
+
 QMenu* MainFrame::menu_for(const std::string& path) {
-    QMenu* parent = nullptr;
-    std::string key;
-    for (auto& part : split_path(path)) {
-        key += "|" + upper(part);
+    const auto parts = split_path(path);
+    if (parts.empty()) return nullptr;
+    QMenu* parent = title_menu(parts.front());
+    std::string key = "|" + upper(parts.front());
+    for (size_t i = 1; i < parts.size(); ++i) {
+        key += "|" + upper(parts[i]);
         auto it = std::find_if(menus_.begin(), menus_.end(), [&](auto& m) { return m.first == key; });
         if (it != menus_.end()) {
             parent = it->second;
             continue;
         }
-        QMenu* m;
-        if (parent) {
-            m = parent->addMenu(with_mnemonic(part, menu_letters_[parent]));
-        } else {
-            m = new QMenu(with_mnemonic(part, bar_letters_), this);
-            menuBar()->insertMenu(window_menu_->menuAction(), m);
-        }
+        QMenu* m = parent->addMenu(with_mnemonic(parts[i], menu_letters_[parent]));
         menus_.emplace_back(key, m);
         parent = m;
     }
     return parent;
 }
 
+void MainFrame::add_entry(const Entry& e) {
+    QMenu* m = menu_for(e.menu);
+    if (!m) return;
+    auto* a = m->addAction(with_mnemonic(e.caption.empty() ? e.name : e.caption, menu_letters_[m]));
+    a->setObjectName(QString::fromStdString(e.name));
+    a->setToolTip(QString::fromStdString(e.name));
+    connect(a, &QAction::triggered, this, [open = e.open, name = e.name] { (*open)(name); });
+    actions_.emplace_back(upper(e.name), a);
+}
+
+void MainFrame::build_menu(QMenu* top) {
+    auto it = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& p) { return p.menu == top; });
+    if (it == pending_.end()) return;
+    std::vector<Entry> entries = std::move(it->entries);
+    pending_.erase(it);
+    for (const Entry& e : entries) {
+        pending_names_.erase(upper(e.name));
+        add_entry(e);
+    }
+}
+
+void MainFrame::build_all_menus() {
+    while (!pending_.empty()) build_menu(pending_.front().menu);
+}
+
 void MainFrame::add_procedure_menus(const std::vector<rt::ProcedureInfo>& procs, OpenFn open) {
+    auto shared_open = std::make_shared<const OpenFn>(std::move(open));
     for (auto& p : procs) {
-        if (p.menu.empty()) continue;
-        QMenu* m = menu_for(p.menu);
-        if (!m) continue;
-        auto* a = m->addAction(with_mnemonic(p.caption.empty() ? p.name : p.caption, menu_letters_[m]));
-        a->setObjectName(QString::fromStdString(p.name));
-        a->setToolTip(QString::fromStdString(p.name));
-        std::string name = p.name;
-        connect(a, &QAction::triggered, this, [open, name] { open(name); });
-        actions_.emplace_back(upper(p.name), a);
+        const auto parts = split_path(p.menu);
+        if (parts.empty()) continue;
+        QMenu* top = title_menu(parts.front());
+        Entry e{p.name, p.menu, p.caption, shared_open};
+        auto it = std::find_if(pending_.begin(), pending_.end(), [&](const Pending& q) { return q.menu == top; });
+        if (it == pending_.end()) {
+            add_entry(e);  // its menu was opened already
+            continue;
+        }
+        pending_names_.try_emplace(upper(p.name), top);
+        it->entries.push_back(std::move(e));
     }
 }
 
@@ -238,8 +276,9 @@ QAction* MainFrame::add_file_action(const QString& text, std::function<void()> f
     return a;
 }
 
-QAction* MainFrame::procedure_action(const std::string& name) const {
+QAction* MainFrame::procedure_action(const std::string& name) {
     auto key = upper(name);
+    if (auto at = pending_names_.find(key); at != pending_names_.end()) build_menu(at->second);
     for (auto& [n, a] : actions_)
         if (n == key) return a;
     return nullptr;

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,16 @@ public:
     QMdiArea* mdi_area() const { return area_; }
     // Builds one menu per first part of each procedure's menu path ("Reports|Customers" is the
     // sub-menu Customers of Reports), items in registration order; choosing one calls open(name).
+    // The titles (and their accelerators) are on the menu bar at once; a menu's items and
+    // sub-menus are made the first time it is opened, the same as they would have been made here.
     void add_procedure_menus(const std::vector<rt::ProcedureInfo>& procs, OpenFn open);
+    // Makes the items of every menu not opened yet (for what reads the whole menu bar).
+    void build_all_menus();
     // Adds an item to the File menu, above Exit.
     QAction* add_file_action(const QString& text, std::function<void()> fn);
-    // The action that opens a procedure (nullptr when the menus do not offer it).
-    QAction* procedure_action(const std::string& name) const;
+    // The action that opens a procedure (nullptr when the menus do not offer it); its menu's
+    // items are made if they were not yet.
+    QAction* procedure_action(const std::string& name);
     // Called when the person asks to close the main window; return true to let it close now.
     // Without one, the window closes.
     void set_close_guard(std::function<bool()> guard) { close_guard_ = std::move(guard); }
@@ -51,7 +57,20 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    struct Entry {
+        std::string name, menu, caption;
+        std::shared_ptr<const OpenFn> open;
+    };
+    // The items a menu bar title still has to make, in the order they were added.
+    struct Pending {
+        QMenu* menu;
+        std::vector<Entry> entries;
+    };
+
     QMenu* menu_for(const std::string& path);
+    QMenu* title_menu(const std::string& title);
+    void add_entry(const Entry& e);
+    void build_menu(QMenu* top);
     void build_window_menu();
     void refresh_window_menu();
     QWidget* window_mnemonic(int key) const;
@@ -67,6 +86,8 @@ private:
     std::function<bool()> close_guard_;
     std::vector<std::pair<std::string, QMenu*>> menus_;
     std::vector<std::pair<std::string, QAction*>> actions_;
+    std::vector<Pending> pending_;
+    std::map<std::string, QMenu*> pending_names_;  // an entry not made yet: its menu bar title's menu
     std::string bar_letters_;                    // accelerators of the menu bar's titles
     std::map<QMenu*, std::string> menu_letters_;  // and of each menu's items
 };

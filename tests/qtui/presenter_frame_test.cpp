@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -266,6 +267,83 @@ TEST(MainFrame, MenusOpenFromTheKeyboardAndLeaveTheWindowsOwnLettersToIt) {
     child<QPushButton>(v, "?CLOSE")->click();
     EXPECT_TRUE(log.wait("closed"));
     EXPECT_TRUE(wait_for([&] { return rt::wait_thread(t, std::chrono::milliseconds(10)); }));
+}
+
+// A menu's items are made as it first opens: every entry is reached from a menu never opened
+// before, by its keys (Alt and the title's letter, then each item's) and by the mouse, with the
+// texts and letters it had when all were made at once.
+TEST(MainFrame, MenusMadeOnOpeningReachEveryEntryByKeyAndByMouse) {
+    auto noop = [] {};
+    const std::vector<rt::ProcedureInfo> procs = {{"BRW:A", "Customers", "Customer List", noop},
+                                                  {"PRN:C", "Reports|Customers", "Balances", noop},
+                                                  {"BRW:B", "Customers", "Customer Labels", noop},
+                                                  {"PRN:D", "Reports|Stock", "On Hand", noop},
+                                                  {"PRN:E", "reports", "Daily Sales", noop}};
+    struct Frame {
+        qtui::MainFrame frame{"Lazy"};
+        std::vector<std::string> opened;
+        explicit Frame(const std::vector<rt::ProcedureInfo>& procs) {
+            frame.add_procedure_menus(procs, [this](const std::string& name) { opened.push_back(name); });
+            frame.resize(900, 600);
+            frame.show();
+            frame.activateWindow();
+        }
+    };
+    auto popup = [] {
+        QMenu* m = nullptr;
+        wait_for([&] { return (m = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; },
+                 std::chrono::seconds(2));
+        return m;
+    };
+    auto texts = [](QMenu* m) {
+        QStringList t;
+        for (QAction* a : m->actions()) t << a->text();
+        return t;
+    };
+
+    struct Case {
+        const char* name;
+        std::vector<Qt::Key> keys;  // the first with Alt
+    } cases[] = {{"BRW:A", {Qt::Key_C, Qt::Key_C}},
+                 {"BRW:B", {Qt::Key_C, Qt::Key_U}},
+                 {"PRN:C", {Qt::Key_R, Qt::Key_C, Qt::Key_B}},
+                 {"PRN:D", {Qt::Key_R, Qt::Key_S, Qt::Key_O}},
+                 {"PRN:E", {Qt::Key_R, Qt::Key_D}}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frame f(procs);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+        QTest::keyClick(f.frame.windowHandle(), c.keys[0], Qt::AltModifier);
+        for (size_t i = 1; i < c.keys.size(); ++i) {
+            QMenu* m = popup();
+            ASSERT_NE(m, nullptr) << "no menu open before key " << i;
+            QTest::keyClick(m, c.keys[i]);
+        }
+        EXPECT_TRUE(wait_for([&] { return !f.opened.empty(); }, std::chrono::seconds(2)));
+        EXPECT_EQ(f.opened, std::vector<std::string>{c.name});
+    }
+
+    // By the mouse: the title clicked, then the sub-menu, then its item.
+    Frame f(procs);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.frame));
+    QMenuBar* bar = f.frame.menuBar();
+    QAction* reports = bar->actions()[2];
+    ASSERT_EQ(reports->text(), "&Reports");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(reports).center());
+    QMenu* top = popup();
+    ASSERT_EQ(top, reports->menu());
+    ASSERT_EQ(texts(top), (QStringList{"&Customers", "&Stock", "&Daily Sales"}));
+    QAction* stock = top->actions()[1];
+    QTest::mouseClick(top, Qt::LeftButton, {}, top->actionGeometry(stock).center());
+    ASSERT_TRUE(wait_for([&] { return stock->menu()->isVisible(); }, std::chrono::seconds(2)));
+    EXPECT_EQ(texts(stock->menu()), QStringList{"&On Hand"});
+    QTest::mouseClick(stock->menu(), Qt::LeftButton, {}, stock->menu()->actionGeometry(stock->menu()->actions()[0]).center());
+    EXPECT_TRUE(wait_for([&] { return !f.opened.empty(); }, std::chrono::seconds(2)));
+    EXPECT_EQ(f.opened, std::vector<std::string>{"PRN:D"});
+    // The menu not opened has all its items once the whole bar is asked for, as they were.
+    f.frame.build_all_menus();
+    EXPECT_EQ(texts(bar->actions()[1]->menu()), (QStringList{"&Customer List", "C&ustomer Labels"}));
+    EXPECT_EQ(texts(top), (QStringList{"&Customers", "&Stock", "&Daily Sales"}));  // made once
 }
 
 TEST(QtPresenter, FileMasksBecomeQtNameFilters) {
