@@ -143,9 +143,13 @@ void menu_thread(qtui::MainFrame* frame, int demo_records, bool init) {
 // The demonstration windows and report are for trying the runtime out and for tests: their
 // menus show only when asked for.
 bool is_demonstration(const rt::ProcedureInfo& p) {
-    std::string n = p.name;
-    for (auto& c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return n.size() >= 5 && n.compare(n.size() - 5, 5, ":DEMO") == 0;
+    const std::string& n = p.name;
+    static constexpr char kSuffix[] = ":DEMO";
+    constexpr size_t len = sizeof kSuffix - 1;
+    if (n.size() < len) return false;
+    for (size_t i = 0; i < len; ++i)
+        if (std::toupper(static_cast<unsigned char>(n[n.size() - len + i])) != kSuffix[i]) return false;
+    return true;
 }
 
 // The menu bar as text, one item a line, sub-items indented.
@@ -203,7 +207,6 @@ int main(int argc, char** argv) {
     rt::mark_presenter_thread();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quorvix");
-    QApplication::setWindowIcon(app.style()->standardIcon(QStyle::SP_ComputerIcon));
     QCommandLineParser cli;
     cli.setApplicationDescription("Quorvix business manager");
     cli.addHelpOption();
@@ -261,8 +264,9 @@ int main(int argc, char** argv) {
     auto presenter = qtui::QtPresenter::install();
     std::vector<rt::ProcedureInfo> shown;
     // Without the libraries nobody logs in: only the demonstrations are offered.
+    const bool demo_menus = cli.isSet(demo_menu_opt);
     for (auto& p : rt::procedures())
-        if (init ? cli.isSet(demo_menu_opt) || !is_demonstration(p) : is_demonstration(p)) shown.push_back(p);
+        if (init ? demo_menus || !is_demonstration(p) : is_demonstration(p)) shown.push_back(std::move(p));
     frame.add_procedure_menus(shown, [](const std::string& name) { requests().open(name); });
     // Always a way in: a first start whose supervisor set-up was cancelled is offered again here.
     if (init) {
@@ -332,6 +336,9 @@ int main(int argc, char** argv) {
     window_settings.Init("menu.ini");
     frame.restore_geometry(window_settings.Fetch("MainWindow", "Geometry"));
     frame.show();
+    // The icon's picture is read and decoded on the loop's first turn, not before the window shows:
+    // the window system shows it as soon as it is set, and nothing of ours opens before that turn.
+    QTimer::singleShot(0, &app, [] { QApplication::setWindowIcon(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon)); });
     int demo_records = cli.isSet(demo_opt) ? cli.value(demo_opt).toInt() : 0;
     int first = rt::START([&frame, demo_records, init] { menu_thread(&frame, demo_records, init); });
     if (first != kMenuThread) std::fprintf(stderr, "menu: the menu thread is number %d, not 1\n", first);

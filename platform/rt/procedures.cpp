@@ -23,6 +23,7 @@ struct Registry {
     // Each name's entry: every library registers its procedures as it loads, several hundred
     // before the program's main runs, so a name is not sought through the list.
     std::unordered_map<std::string, ProcedureInfo*> by_name;
+    Registry() { by_name.reserve(512); }  // the program's few hundred without a rehash
 };
 Registry& reg() {
     static Registry r;
