@@ -274,6 +274,12 @@ Failure refuse_effects(const MemoState& was, const MemoState& now, const MemoEff
             return abc::refusal(memo + " cannot return " + serial_words(r.stock_no, r.serial) + " from invoice " +
                                 std::to_string(r.invoice) + ": invoice " + std::to_string(SEN.INVOICENO) +
                                 " sold it since.");
+        // Out of stock sold to none: the invoice's sale of it was returned already and the number
+        // left since with goods that went (another invoice deleted without them). Its unit would
+        // come back with no number in stock to count it.
+        if (r.invoice != 0 && SEN.INVOICENO == 0)
+            return abc::refusal(memo + " cannot return " + serial_words(r.stock_no, r.serial) + " from invoice " +
+                                std::to_string(r.invoice) + ": the number is no longer sold on it.");
     }
     // A number it no longer returns goes back to the invoice that holds it: sold again since to
     // another, it would be sold twice.

@@ -387,14 +387,26 @@ private:
             return;
         }
         // Only numbers of this item that are still available count.
-        std::vector<std::string> numbers;
+        std::vector<std::string> numbers, gone;
         auto* sen = data::access(data::FileId::SERIALNO);
         for (int32_t t = FSTTAG_(tags::TagSerialNumbers); t; t = NXTTAG_(tags::TagSerialNumbers)) {
             SEN = SerialNoRecord{};
             SEN.RECORDNO = t;
             if (sen->TryFetch(SEN_RecordNo_Key) != Level::Benign) continue;
-            if (rt::CLIP(SEN.STOCKNO) != rt::CLIP(DEC.StockNo) || SEN.COUNTER != 1) continue;
-            numbers.push_back(rt::CLIP(SEN.SERIALNO));
+            if (rt::CLIP(SEN.STOCKNO) != rt::CLIP(DEC.StockNo)) continue;
+            (SEN.COUNTER == 1 ? numbers : gone).push_back(rt::CLIP(SEN.SERIALNO));
+        }
+        // A number tagged that another station sold since the picker listed it: the line sells
+        // none of the tagging, and the person tags again from what is in stock now.
+        if (!gone.empty()) {
+            std::string names;
+            for (const auto& n : gone) names += (names.empty() ? "" : ", ") + n;
+            message("Serial # " + names + " of Stock # " + rt::CLIP(DEC.StockNo) +
+                    (gone.size() > 1 ? " are" : " is") + " no longer in stock: tag the numbers again.");
+            if (Request == abc::Request::Insert) w.enable("?DEC:LABORBUTTON");
+            clear_line();
+            w.select(w.feq("?ITEMBUTTON"));
+            return;
         }
         // The numbers picked are what the line holds; the description only prints them.
         if (!data::serials::hold(DEC, numbers)) {

@@ -256,3 +256,46 @@ TEST_F(MemoSerials, ANumberAMemoReturnedEndsSoldOnceOrInStockWhateverFollows) {
 }
 
 }  // namespace
+
+namespace {
+
+// A number whose sale a memo returned, sold again on another invoice and that invoice deleted
+// without its goods, is out of stock sold to none: a second memo of the first invoice (filled from
+// it, or a line typed) cannot return it again, for its unit would come back with no number in
+// stock to count it. Refused naming the number, nothing written.
+TEST_F(MemoSerials, ASaleReturnedAlreadyCannotBeReturnedAgainOnceTheNumberLeftWithAnotherInvoice) {
+    memo_returning_a1(false, kCreditToAccount);
+    again_ = invoice("C1", {{"SER", 1, "A1"}});
+    ASSERT_FALSE(tables::sales::delete_invoice(again_, false));
+    ASSERT_EQ(a1(), (std::pair<int, int32_t>{0, 0}));
+    ASSERT_EQ(check(), "");
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "a line typed" : "filled from the invoice");
+        const State before = state();
+        const int32_t second = reserve_memo();
+        postings::credits::Failure f;
+        if (typed) {
+            CrscriptionRecord l{};
+            l.CreditMemoNo = second;
+            l.STOCKNO = "SER";
+            l.SERIALNO = "A1";
+            l.QUANTITY = 1;
+            l.PRICE = 10;
+            l.AMOUNT = 10;
+            l.ADDITEMTOSTOCK = 1;
+            l.CUSTOMERNO = "C1";
+            CreditRecord m = memo(second, "C1", 0, first_);
+            ASSERT_FALSE(save_credit_memo(m, "boss"));
+            f = store_credit_line(l);
+        } else {
+            f = return_invoice_lines(second, first_, rt::TODAY());
+        }
+        ASSERT_TRUE(f) << "the number's unit came back again";
+        EXPECT_NE(f->text.find("A1"), std::string::npos) << f->text;
+        EXPECT_EQ(state().on_hand, before.on_hand);
+        EXPECT_EQ(state().serials, before.serials);
+        EXPECT_EQ(check(), "");
+    }
+}
+
+}  // namespace

@@ -14,6 +14,8 @@
 #include "postings/sales.h"
 #include "tables/sales/invoice_windows.h"
 
+#include <thread>
+
 using namespace tables_test;
 using rt::ui::headless::Driven;
 
@@ -477,4 +479,64 @@ TEST_F(LineForm, TheTotalPriceShownIsThePartsShown) {
     ASSERT_TRUE(f.press("?CANCEL"));
     ASSERT_TRUE(ui->wait_closed(f));
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+}
+
+// Another station sells A1 while this clerk has it tagged: before the picker closes, or after it
+// closed and before the line's OK. Either way this line is refused naming A1, nothing of it is
+// stored, and A1 stays sold once (to the other station's invoice).
+TEST_F(LineForm, ANumberAnotherStationSoldMeanwhileIsRefusedNamingIt) {
+    for (const bool before_close : {true, false}) {
+        SCOPED_TRACE(before_close ? "sold before the picker closed" : "sold before the line's OK");
+        static int32_t theirs;
+        theirs = 0;
+        // The other station: a thread with its own files, selling A1 on an invoice of its own.
+        auto sell_a1 = [] {
+            std::thread([] {
+                InvoiceRecord d{};
+                d.CustomerNo = "C1";
+                DescriptionRecord l{};
+                l.StockNo = "SER";
+                l.SERIALNO = "A1";
+                l.QUANTITY = 1;
+                l.PRICE = 10;
+                std::vector<DescriptionRecord> lines{l};
+                theirs = test_posting::post_invoice(d, lines);
+                data::DataLayerKill();
+            }).join();
+        };
+        rt::register_procedure({"BRW:GETINVENTORYSERIALNO", "", "", [before_close, sell_a1] {
+                                    ACCESS_SERIALNO->Open();
+                                    SEN = {};
+                                    SEN.STOCKNO = "SER";
+                                    SEN.SERIALNO = "A1";
+                                    if (ACCESS_SERIALNO->TryFetch(SEN_StockNo_Key) == abc::Level::Benign)
+                                        SETTAG_(tags::TagSerialNumbers, SEN.RECORDNO);
+                                    ACCESS_SERIALNO->Close();
+                                    if (before_close) sell_a1();
+                                    GLO.TESTDATA = 1;
+                                }});
+        int32_t no = 0;
+        auto f = open(no);
+        ASSERT_TRUE(f);
+        if (before_close) ui->expect_message("*", rt::Button::Ok);
+        ASSERT_TRUE(f.type("?DEC:STOCKNO", "SER"));
+        if (!before_close) {
+            EXPECT_EQ(rt::CLIP(f.text("?DEC:SERIALNO")), "A1");
+            sell_a1();
+            ui->expect_message("*", rt::Button::Ok);
+            ASSERT_TRUE(f.press("?OK"));
+        }
+        ASSERT_NE(theirs, 0);
+        ASSERT_FALSE(ui->messages().empty()) << "the line took A1";
+        EXPECT_NE(ui->messages().back().request.text.find("A1"), std::string::npos) << ui->messages().back().request.text;
+        ui->expect_message("Update Cancelled", rt::Button::No);
+        ASSERT_TRUE(f.press("?CANCEL"));
+        ASSERT_TRUE(ui->wait_closed(f));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+        EXPECT_TRUE(postings::sales::document_lines(no).empty());
+        EXPECT_EQ(on_hand("SER"), 1);
+        EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
+        ASSERT_FALSE(postings::sales::delete_document(theirs));
+        ASSERT_FALSE(postings::sales::delete_document(no));
+    }
 }

@@ -623,13 +623,26 @@ private:
                 return ui_->wait_closed(f, kWait) || fail("the line form did not close");
             }
             if (!serial && !type(f, "?DEC:QUANTITY", rt::trim(std::to_string(int(l.quantity))))) return false;
+            last_messages_.clear();
             if (!press(f, "?OK")) return false;
+            // The number the picker offered was sold at the other station since: the line is
+            // refused, nothing stored, and the clerk gives it up.
+            if (serial && sold_elsewhere(l.serial)) {
+                if (!press(f, "?CANCEL", {{"Update Cancelled", rt::Button::No}})) return false;
+                return ui_->wait_closed(f, kWait) || fail("the line form did not close");
+            }
             if (tracked(l.stock)) pending_[l.stock] += l.quantity;
             if (!l.serial.empty()) pending_serials_.insert(l.serial);
             inv.lines.push_back(l);
         }
         if (!press(f, "?CANCEL")) return false;
         return ui_->wait_closed(f, kWait) || fail("the line form did not close");
+    }
+    bool sold_elsewhere(const std::string& serial) const {
+        for (const auto& m : last_messages_)
+            if (m.find("Serial # " + serial + " ") != std::string::npos && m.find("cannot sell it") != std::string::npos)
+                return true;
+        return false;
     }
     bool recurs(const Driven& form) const {
         const std::string cycle = rt::CLIP(form.text("?INV:DISPLAYREBILLCYCLE"));
@@ -668,8 +681,12 @@ private:
             if (!select(picker, "?LIST", row) || !press(picker, "?TAGONE")) return false;
             l.serial = rt::CLIP(offered[size_t(row - 1)]);
         }
+        last_messages_.clear();
         if (!press(picker, "?CLOSE")) return false;
         if (!ui_->wait_closed(picker, kWait)) return fail("the serial-number picker did not close");
+        // The other station sold the number since the picker listed it: the line took none.
+        for (const auto& m : last_messages_)
+            if (m.find("no longer in stock") != std::string::npos) l.serial.clear();
         if (!l.serial.empty() && rt::CLIP(line_form.text("?DEC:SERIALNO")) != l.serial)
             return fail("the line form shows serial number " + line_form.text("?DEC:SERIALNO") + ", not the one tagged, " + l.serial);
         return true;
