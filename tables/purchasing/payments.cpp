@@ -46,7 +46,7 @@ protected:
         std::vector<Item> items{Display{"Vendor #:", "?VEF:ACCOUNTNO", VEF.AccountNo, "@s10"}};
         for (auto& i : vendors::payment_items(" Do Not Add Payment to Business Expense.", false))
             items.push_back(std::move(i));
-        items.push_back(Field{"Category:", "?VEF:CATEGORY", VEF.CATEGORY, "@s20"});
+        items.push_back(vendors::category_item());
         items.push_back(vendors::money_order_item());
         items.push_back(vendors::check_item());
         items.push_back(Field{"Amount Paid:", "?VEF:AMOUNTPAID", VEF.AmountPaid, "@n-12.2"});
