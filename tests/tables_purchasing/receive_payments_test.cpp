@@ -477,6 +477,61 @@ TEST_F(PaymentWindows, BothPaymentFormsOfferTheCategoriesAndAskOnlyForOneTyped) 
     EXPECT_DOUBLE_EQ(order(o.POrderNo).AmountOwed, 70);
 }
 
+// A payment open in the order's payment form while another station changes or deletes it: this
+// station's save is refused with a word and writes nothing (the deleted row does not come back, the
+// other station's amount stands).
+TEST_F(PaymentWindows, ASaveOverAnotherStationsChangeOrDeleteIsRefused) {
+    for (bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "changed");
+        PurOrderRecord o = new_order(100);
+        auto w = open_history(o.POrderNo);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w.press("?INSERT"));
+        auto f = ui->wait_window("Add Finance Information...");
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(f.type("?VEF:AMOUNTPAID", "40"));
+        ASSERT_TRUE(f.press("?OK"));
+        ASSERT_TRUE(ui->wait_closed(f));
+        int payment = 0;
+        const auto paid = w.column("?LIST", 4);
+        for (size_t i = 0; i < paid.size(); ++i)
+            if (rt::CLIP(paid[i]) == "40.00") payment = int(i) + 1;
+        ASSERT_GT(payment, 0);
+        ASSERT_TRUE(w.select_row("?LIST", payment));
+        ASSERT_TRUE(w.press("?CHANGE"));
+        auto c = ui->wait_window("Change Finance Information...");
+        ASSERT_TRUE(c);
+        ASSERT_TRUE(rt::wait_thread(rt::START([&] {
+                                        VenFinRecord row{};
+                                        for (const auto& r : ledger(o.POrderNo))
+                                            if (!r.CheckPurchaseOrder) row = r;
+                                        if (deleted) {
+                                            EXPECT_FALSE(pur::delete_payment(row.RECORDNO));
+                                        } else {
+                                            row.AmountPaid = 25;
+                                            EXPECT_EQ(pur::store_payment(row, 40).result, pur::PaymentResult::Stored);
+                                        }
+                                    }),
+                                    std::chrono::seconds(10)));
+        const double owed = order(o.POrderNo).AmountOwed;
+        const size_t rows = ledger(o.POrderNo).size();
+        ASSERT_TRUE(c.type("?VEF:AMOUNTPAID", "30"));
+        const size_t shown = ui->messages().size();
+        ui->expect_message("*", rt::Button::Ok);
+        ASSERT_TRUE(c.press("?OK"));
+        ASSERT_TRUE(ui->wait_for([&] { return ui->messages().size() > shown; }, std::chrono::seconds(10)));
+        if (c.is_open()) {
+            ASSERT_TRUE(c.press("?CANCEL"));
+            ASSERT_TRUE(ui->wait_closed(c));
+        }
+        ASSERT_TRUE(w.press("?CLOSE"));
+        ASSERT_TRUE(ui->wait_closed(w));
+        EXPECT_DOUBLE_EQ(order(o.POrderNo).AmountOwed, owed);
+        EXPECT_EQ(ledger(o.POrderNo).size(), rows);
+        EXPECT_DOUBLE_EQ(order(o.POrderNo).AmountOwed, deleted ? 100 : 75);
+    }
+}
+
 TEST_F(PaymentWindows, DeletedPaymentIsTakenBack) {
     PurOrderRecord o = new_order(100);
     VenFinRecord p{};
