@@ -1,5 +1,6 @@
 #include "postings/bookkeeping.h"
 #include "postings/coverage.h"
+#include "postings/posting.h"
 
 #include <cmath>
 
@@ -66,7 +67,7 @@ CheckBookTotals share_of(const ChckBookRecord& e) {
 ExpenseTotals share_of(const AccountRecord& a) {
     const Money paid = Money::of(a.AmountPaid);
     return {paid, a.AmountDue == 0 ? Money{} : Money::of(a.AmountDue) - paid, Money::of(a.AmountWOTax),
-            Money::of(a.AmountTax)};
+            Money::of(a.AmountTax), 1};
 }
 
 void move_entry_totals(TotalInvRecord& t, const ChckBookRecord* before, const ChckBookRecord* after) {
@@ -85,6 +86,7 @@ void move_expense_totals(TotalInvRecord& t, const ExpenseTotals& out, const Expe
     move(t.TOTALDUE, out.owed, in.owed);
     move(t.RETAIL, out.wo_tax, in.wo_tax);
     move(t.TAX, out.tax, in.tax);
+    t.TOTALITEMS += in.records - out.records;
 }
 
 namespace {
@@ -152,13 +154,13 @@ Failure post_entry(const ChckBookRecord* before, const ChckBookRecord* after) {
     return write_totals();
 }
 
-Failure post_expense(const AccountRecord* before, const AccountRecord* after, int32_t uncounted) {
+Failure post_expense(const AccountRecord* before, const AccountRecord* after) {
     POSTING_REACHED();
     ExpenseTotals out = before ? share_of(*before) : ExpenseTotals{};
     ExpenseTotals in = after ? share_of(*after) : ExpenseTotals{};
+    if (in == out) return std::nullopt;
     if (!fetch_totals(totals::BusinessExpenses)) return std::nullopt;
     move_expense_totals(TOT, out, in);
-    TOT.TOTALITEMS = int32_t(rt::file::RECORDS(ACCOUNT)) - uncounted;
     return write_totals();
 }
 
@@ -169,7 +171,6 @@ Failure post_expense_share(const ExpenseTotals& before, const ExpenseTotals& aft
     const TotalInvRecord keep = TOT;
     if (!fetch_totals(totals::BusinessExpenses)) return std::nullopt;
     move_expense_totals(TOT, before, after);
-    TOT.TOTALITEMS = int32_t(rt::file::RECORDS(ACCOUNT));
     Failure f = abc::update(tot);
     TOT = keep;
     return f;
@@ -206,8 +207,35 @@ EntryEffects effects_of(const ChckBookRecord* e) {
     return out;
 }
 
+namespace {
+
+// The entry `as_read` as it is stored now (none: deleted since). CHCKBOOK's buffer and position
+// are left as they were.
+std::optional<ChckBookRecord> stored_entry(const ChckBookRecord& as_read) {
+    const ChckBookRecord keep = CHE;
+    const rt::file::Position held = rt::file::POSITION(CHCKBOOK);
+    CHE = ChckBookRecord{};
+    CHE.RECORDNO = as_read.RECORDNO;
+    std::optional<ChckBookRecord> out;
+    if (data::access(data::FileId::CHCKBOOK)->TryFetch(CHE_RecordNo_Key) == Level::Benign) out = CHE;
+    if (held) rt::file::GET(CHCKBOOK, held);
+    rt::CLEARERROR();
+    CHE = keep;
+    return out;
+}
+
+}  // namespace
+
 Failure post_check_entry(const ChckBookRecord* before, const ChckBookRecord& entry) {
     POSTING_REACHED();
+    // Judged against the entry as the form read it: another station's change or delete since
+    // would otherwise be written over, its expense left beside a second one.
+    if (before) {
+        const std::optional<ChckBookRecord> now = stored_entry(*before);
+        const std::string what = before->CheckNo ? "Check " + std::to_string(before->CheckNo)
+                                                 : "The " + rt::CLIP(before->DisplayItem) + " entry";
+        if (auto f = unchanged_since(data::FileId::CHCKBOOK, now ? &*now : nullptr, before, what)) return f;
+    }
     if (auto f = post_entry(before, &entry)) return f;
     // The expense it recorded before follows it (or goes); a new one is added only when it
     // recorded none.

@@ -35,19 +35,22 @@ CheckBookTotals share_of(const ChckBookRecord& entry);
 // on, whatever was there before; a changed one moves the balance by the difference.
 void move_entry_totals(TotalInvRecord& totals, const ChckBookRecord* before, const ChckBookRecord* after);
 
-// The four expense totals of record 17 (the count is the number of records), in cents.
+// The four expense totals of record 17 in cents, and its count of expenses.
 struct ExpenseTotals {
     domain::Money paid;     // TOT:TOTALCOST
     domain::Money owed;     // TOT:TOTALDUE: the amount due less the amount paid
     domain::Money wo_tax;   // TOT:RETAIL
     domain::Money tax;      // TOT:TAX
+    int records = 0;        // TOT:TOTALITEMS: 1 for an expense on file
     bool operator==(const ExpenseTotals&) const = default;
 };
 // An expense's share, the one rule of every writer of record 17 (the expense forms, the vendor
 // payments, the closeout, `convert`). An expense with no amount due was only paid: it owes
 // nothing, rather than its payment below zero (a vendor payment's record is such a one).
 ExpenseTotals share_of(const AccountRecord& expense);
-// Record 17 (`totals`) moved from the share `out` to the share `in`; its count is left alone.
+// Record 17 (`totals`) moved from the share `out` to the share `in`, its count with them. The count
+// moves with the expenses posted, never from the file's records: a form open at any station holds
+// a numbered record for the expense it has not saved yet.
 void move_expense_totals(TotalInvRecord& totals, const ExpenseTotals& out, const ExpenseTotals& in);
 
 // A write that failed, as the runtime reported it; failure_of(fm) takes the last one.
@@ -75,9 +78,8 @@ EntryEffects effects_of(const ChckBookRecord* entry);  // nullptr: none
 // added only when it recorded none before; record 17 with them. CHCKBOOK's own write is the
 // caller's; ACCOUNT must be in its transaction too.
 Failure post_check_entry(const ChckBookRecord* before, const ChckBookRecord& after);
-// The same for record 17 and an expense; its count becomes the number of ACCOUNT records less
-// `uncounted` (a record a form holds numbered for its next entry).
-Failure post_expense(const AccountRecord* before, const AccountRecord* after, int32_t uncounted = 0);
+// The same for record 17 and an expense (nullptr: none), its count by the expense added or taken away.
+Failure post_expense(const AccountRecord* before, const AccountRecord* after);
 // Record 17 moved by a change of share that no expense record carries (a vendor payment whose
 // row asks for no business-expense record still counts its payment).
 Failure post_expense_share(const ExpenseTotals& before, const ExpenseTotals& after);

@@ -186,7 +186,9 @@ struct PaymentOutcome {
     PaymentResult result = PaymentResult::Failed;
     Failure failure;
 };
-PaymentOutcome store_payment(VenFinRecord& row, double stored_amount);
+// `as_read`: the row as the form read it (nullptr for a new one); changed or deleted by another
+// station since, the save is refused and nothing written (postings::unchanged_since).
+PaymentOutcome store_payment(VenFinRecord& row, double stored_amount, const VenFinRecord* as_read = nullptr);
 // Deletes a payment row and takes back what it did.
 Failure delete_payment(int32_t record_no);
 

@@ -19,7 +19,7 @@ using abc::Level;
 using data::FileId;
 using namespace frame;
 
-PaymentOutcome store_payment(VenFinRecord& row, double stored_amount) {
+PaymentOutcome store_payment(VenFinRecord& row, double stored_amount, const VenFinRecord* as_read) {
     POSTING_REACHED();
     PaymentOutcome out;
     VenFinRecord result = row;
@@ -44,6 +44,7 @@ PaymentOutcome store_payment(VenFinRecord& row, double stored_amount) {
             had = access(FileId::VENFIN)->TryFetch(VEF_RecordNo_Key) == Level::Benign;
             before = VEF;
         }
+        if (auto f = unchanged_since(FileId::VENFIN, had ? &before : nullptr, as_read, "This payment")) return f;
         // A row the form reserved (numbered, nothing in it yet) is a new payment.
         const bool reserved = had && before.POrderNo == 0 && before.AmountPaid == 0 && before.Date == 0;
         result.CheckPurchaseOrder = 0;

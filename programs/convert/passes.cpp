@@ -248,7 +248,6 @@ bool FixBusinessExpenses(Context& c) {
         // The expense forms' rule, their tax in TAX.
         TotalInvRecord& t = c.totals[totals::BusinessExpenses];
         postings::bookkeeping::move_expense_totals(t, {}, postings::bookkeeping::share_of(ACC));
-        ++t.TOTALITEMS;
         return false;
     });
 }

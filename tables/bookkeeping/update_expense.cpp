@@ -135,9 +135,7 @@ protected:
         {
             abc::Transaction tx(Errors, {&ACCOUNT, &TOTALINV});
             if (tx && store() == Level::Benign) {
-                // The count includes the expense just stored, not the one numbered for the next.
-                int32_t next = Primary->Me->ReservedPosition() ? 1 : 0;
-                failure = post_expense(Request == abc::Request::Change ? &before_ : nullptr, &expense, next);
+                failure = post_expense(Request == abc::Request::Change ? &before_ : nullptr, &expense);
                 stored = !failure && tx.commit();
             }
         }

@@ -92,6 +92,7 @@ Level FormFrame::Init() {
     Open();
     if (SET.COLOR != 0) win_.set_background(0, SET.COLOR);
     fill_lookups();
+    for (auto& l : lookups_) opened_lookups_[l.feq] = rt::CLIP(l.use.get());
     for (auto& r : rates_) kept_rates_[r.feq] = r.use.get();
     win_.alert(rt::Key::MouseRight);
     Help.Init("qvxman.chm", 123);
@@ -231,10 +232,13 @@ void FormFrame::fill_lookups() {
 
 // Typed text must match an entry, without regard to case; the entry's own spelling is kept.
 // Text that matches none goes to the lookup file's form when there is one (not in view mode),
-// and is cleared otherwise or when that form is cancelled.
+// and is cleared otherwise or when that form is cancelled. The value the form opened with (as
+// stored, or as a new record is primed) was not typed: it stands, matched or not.
 void FormFrame::take_lookup(form::LookupControl& l) {
     std::string typed = rt::CLIP(l.use.get());
     if (typed.empty()) return;
+    auto opened = opened_lookups_.find(l.feq);
+    const bool as_opened = opened != opened_lookups_.end() && rt::UPPER(opened->second) == rt::UPPER(typed);
     auto match = [&] {
         for (const auto& row : *l.queue)
             if (!row.empty() && rt::UPPER(row[0]) == rt::UPPER(typed)) {
@@ -244,7 +248,7 @@ void FormFrame::take_lookup(form::LookupControl& l) {
             }
         return false;
     };
-    if (match()) return;
+    if (match() || as_opened) return;
     if (l.list->update && Request != abc::Request::View) {
         auto* fm = data::access(l.list->file);
         fm->decl().clear_record(fm->Buffer());

@@ -101,6 +101,7 @@ private:
     std::vector<form::LookupControl> lookups_;
     std::vector<form::RateControl> rates_;
     std::map<int, std::string> kept_rates_;  // by feq: each rate's value as last kept
+    std::map<int, std::string> opened_lookups_;  // by feq: each lookup's value as the form opened
     bool files_open_ = false;
     bool named_ = false;
 };

@@ -46,7 +46,7 @@ protected:
         std::vector<Item> items{Display{"Vendor #:", "?VEF:ACCOUNTNO", VEF.AccountNo, "@s10"}};
         for (auto& i : vendors::payment_items(" Do Not Add Payment to Business Expense.", false))
             items.push_back(std::move(i));
-        items.push_back(Field{"Category:", "?VEF:CATEGORY", VEF.CATEGORY, "@s20"});
+        items.push_back(vendors::category_item());
         items.push_back(vendors::money_order_item());
         items.push_back(vendors::check_item());
         items.push_back(Field{"Amount Paid:", "?VEF:AMOUNTPAID", VEF.AmountPaid, "@n-12.2"});
@@ -73,6 +73,7 @@ protected:
     }
 
     void OnShow() override {
+        if (Request == abc::Request::Change) as_read_ = VEF;  // what its save is judged against
         auto& w = win();
         w.set_text("?VEF:CHECKNO:PROMPT", std::string(window_words().check) + "#:");
         w.set_picture("?VEF:AMOUNTPAID", money_setting());
@@ -101,7 +102,8 @@ protected:
         }
         Update();
         VenFinRecord row = VEF;
-        PaymentOutcome out = store_payment(row, Request == abc::Request::Change ? stored_amount_ : 0);
+        const bool change = Request == abc::Request::Change;
+        PaymentOutcome out = store_payment(row, change ? stored_amount_ : 0, change ? &as_read_ : nullptr);
         if (out.result == PaymentResult::PaidOff) {
             rt::MESSAGE("You are trying to update an Purchase Order already Zeroed out!", "Whoops!...",
                         rt::Icon::Asterisk);
@@ -136,6 +138,7 @@ protected:
 
 private:
     double stored_amount_ = 0;
+    VenFinRecord as_read_{};
     bool view_only_ = false;
 };
 

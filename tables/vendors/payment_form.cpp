@@ -3,7 +3,9 @@
 #include <string>
 
 #include "data/dictionary/dictionary.h"
+#include "data/globals/globals.h"
 #include "platform/rt/strings.h"
+#include "tables/frame/calls.h"
 #include "tables/frame/payment_windows.h"
 
 namespace tables::vendors {
@@ -22,6 +24,26 @@ std::vector<form::Item> payment_items(const char* no_expense_text, bool on_accou
 
 form::Item money_order_item() {
     return form::Field{"Money Order #:", "?VEF:MONEYORDERNO", VEF.MoneyOrderNo, "@s20"}.hidden();
+}
+
+namespace {
+
+void add_category() {
+    CAT.PreCategoryFull = "BUSINESS EXPENSE";
+    GLO.CATEGORY = "BUSINESS EXPENSE";
+    call_by_name("UPD:SMLCATEGORY");
+}
+
+}  // namespace
+
+form::Item category_item() {
+    form::LookupList categories{.file = data::FileId::CATEGORY,
+                                .order = &CAT_PreCategoryFull_Key,
+                                .format = "80L(2)@s20@",
+                                .columns = {rt::ui::bind(CAT.CATEGORYNAME)},
+                                .update = add_category,
+                                .filter = [] { return rt::CLIP(CAT.PreCategoryFull) == "BUSINESS EXPENSE"; }};
+    return form::Lookup{"Category:", "?VEF:CATEGORY", VEF.CATEGORY, categories};
 }
 
 form::Item check_item() { return form::Field{"Check #:", "?VEF:CHECKNO", VEF.CheckNo, "@n_10b"}.hidden(); }

@@ -17,6 +17,9 @@ std::vector<form::Item> payment_items(const char* no_expense_text, bool on_accou
 // The money order and check numbers, hidden until a method shows them.
 form::Item money_order_item();
 form::Item check_item();
+// The expense category, from the business-expense categories; one typed that is not among them
+// is offered to the category form first.
+form::Item category_item();
 
 // The number field the method in VEF shows (check, money order or wire transfer, card), its
 // prompt worded by method; a method not in the list leaves the fields as they are.

@@ -29,12 +29,6 @@ using rt::ui::ControlKind;
 
 namespace {
 
-void add_category() {
-    CAT.PreCategoryFull = "BUSINESS EXPENSE";
-    GLO.CATEGORY = "BUSINESS EXPENSE";
-    call_by_name("UPD:SMLCATEGORY");
-}
-
 // ---- the payment form ----
 
 const FormSpec& payment_spec() {
@@ -59,16 +53,10 @@ public:
 protected:
     std::vector<form::Item> Declare() override {
         using namespace form;
-        LookupList categories{.file = data::FileId::CATEGORY,
-                              .order = &CAT_PreCategoryFull_Key,
-                              .format = "80L(2)@s20@",
-                              .columns = {rt::ui::bind(CAT.CATEGORYNAME)},
-                              .update = add_category,
-                              .filter = [] { return rt::CLIP(CAT.PreCategoryFull) == "BUSINESS EXPENSE"; }};
         std::vector<Item> items{Field{"Vendor #:", "?VEF:ACCOUNTNO", VEF.AccountNo, "@s10"}};
         for (auto& i : payment_items(" Do Not Add Payment To Business Expense.", true)) items.push_back(std::move(i));
         items.push_back(money_order_item());
-        items.push_back(Lookup{"Category:", "?VEF:CATEGORY", VEF.CATEGORY, categories});
+        items.push_back(category_item());
         items.push_back(check_item());
         items.push_back(Field{"Amount Paid:", "?VEF:AMOUNTPAID", VEF.AmountPaid, "@n-12.2"});
         return items;

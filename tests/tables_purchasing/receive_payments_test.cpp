@@ -3,6 +3,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "tables/purchasing/windows.h"
+#include "tables/vendors/vendors.h"
 #include "tests/tables_purchasing/purchasing_fixture.h"
 
 namespace purchasing_test {
@@ -398,6 +399,137 @@ TEST_F(PaymentWindows, PaidOffOrderRefusesAPaymentAndWritesNothing) {
     EXPECT_DOUBLE_EQ(total(17).TOTALCOST, expenses);
     EXPECT_DOUBLE_EQ(vendor_balance(), 0);
     EXPECT_DOUBLE_EQ(order(o.POrderNo).AmountPaid, 50);
+}
+
+// The order's payment form and the vendor's ledger are one payment's two forms: both offer the
+// business-expense categories, neither asks about the category a payment was primed or stored
+// with ("Vendor"), and both offer to add one the clerk types that is not among them.
+TEST_F(PaymentWindows, BothPaymentFormsOfferTheCategoriesAndAskOnlyForOneTyped) {
+    ASSERT_EQ(ACCESS_CATEGORY->Open(), abc::Level::Benign);
+    CAT = {};
+    CAT.PreCategoryFull = "BUSINESS EXPENSE";
+    CAT.CATEGORYNAME = "Rent";
+    ASSERT_EQ(ACCESS_CATEGORY->Insert(), abc::Level::Benign);
+    ACCESS_CATEGORY->Close();
+    PurOrderRecord o = new_order(100);
+    auto w = open_history(o.POrderNo);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.press("?INSERT"));
+    auto f = ui->wait_window("Add Finance Information...");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(rt::CLIP(f.text("?VEF:CATEGORY")), "Vendor");
+    const auto offered = f.rows("?VEF:CATEGORY");
+    ASSERT_EQ(offered.size(), 1u);
+    ASSERT_TRUE(f.type("?VEF:AMOUNTPAID", "40"));
+    ASSERT_TRUE(f.press("?OK"));
+    EXPECT_FALSE(ui->wait_window("Add New Category...", std::chrono::milliseconds(300)));
+    ASSERT_TRUE(ui->wait_closed(f));
+    ASSERT_TRUE(w.press("?CLOSE"));
+    ASSERT_TRUE(ui->wait_closed(w));
+    VenFinRecord paid{};
+    for (const auto& r : ledger(o.POrderNo))
+        if (!r.CheckPurchaseOrder) paid = r;
+    EXPECT_EQ(rt::CLIP(paid.CATEGORY), "Vendor");
+
+    rt::START([] {
+        ACCESS_VENDOR->Open();
+        VEN = {};
+        VEN.Vendor = "Acme Supply";
+        ACCESS_VENDOR->Fetch(VEN_Vendor_Key);
+        BRW_VENDORFINANCEHISTORY();
+        ACCESS_VENDOR->Close();
+    });
+    auto v = ui->wait_window("Browsing Finance History of Acme Supply");
+    ASSERT_TRUE(v);
+    int row = 0;
+    const auto amounts = v.column("?LIST", 5);
+    for (size_t i = 0; i < amounts.size(); ++i)
+        if (rt::CLIP(amounts[i]) == "40.00") row = int(i) + 1;
+    ASSERT_GT(row, 0);
+    for (bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "a new category typed" : "the category as stored");
+        ASSERT_TRUE(v.select_row("?LIST", row));
+        ASSERT_TRUE(v.press("?CHANGE"));
+        auto c = ui->wait_window("Change Finance Information...");
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c.rows("?VEF:CATEGORY").size(), offered.size());
+        if (!typed) {
+            ASSERT_TRUE(c.type("?VEF:AMOUNTPAID", "30"));
+            ASSERT_TRUE(c.press("?OK"));
+            EXPECT_FALSE(ui->wait_window("Add New Category...", std::chrono::milliseconds(300)));
+            ASSERT_TRUE(ui->wait_closed(c));
+            continue;
+        }
+        ASSERT_TRUE(c.type("?VEF:CATEGORY", "Travel"));
+        auto ask = ui->wait_window("Add New Category...");
+        ASSERT_TRUE(ask);
+        ASSERT_TRUE(ask.press("?CANCEL"));
+        ASSERT_TRUE(ui->wait_closed(ask));
+        EXPECT_EQ(rt::CLIP(c.text("?VEF:CATEGORY")), "");  // not added: not taken
+        ASSERT_TRUE(c.press("?CANCEL"));
+        ASSERT_TRUE(ui->wait_closed(c));
+    }
+    ASSERT_TRUE(v.close());
+    ASSERT_TRUE(ui->wait_closed(v));
+    for (const auto& r : ledger(o.POrderNo))
+        if (!r.CheckPurchaseOrder) paid = r;
+    EXPECT_DOUBLE_EQ(paid.AmountPaid, 30);
+    EXPECT_DOUBLE_EQ(order(o.POrderNo).AmountOwed, 70);
+}
+
+// A payment open in the order's payment form while another station changes or deletes it: this
+// station's save is refused with a word and writes nothing (the deleted row does not come back, the
+// other station's amount stands).
+TEST_F(PaymentWindows, ASaveOverAnotherStationsChangeOrDeleteIsRefused) {
+    for (bool deleted : {false, true}) {
+        SCOPED_TRACE(deleted ? "deleted" : "changed");
+        PurOrderRecord o = new_order(100);
+        auto w = open_history(o.POrderNo);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w.press("?INSERT"));
+        auto f = ui->wait_window("Add Finance Information...");
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(f.type("?VEF:AMOUNTPAID", "40"));
+        ASSERT_TRUE(f.press("?OK"));
+        ASSERT_TRUE(ui->wait_closed(f));
+        int payment = 0;
+        const auto paid = w.column("?LIST", 4);
+        for (size_t i = 0; i < paid.size(); ++i)
+            if (rt::CLIP(paid[i]) == "40.00") payment = int(i) + 1;
+        ASSERT_GT(payment, 0);
+        ASSERT_TRUE(w.select_row("?LIST", payment));
+        ASSERT_TRUE(w.press("?CHANGE"));
+        auto c = ui->wait_window("Change Finance Information...");
+        ASSERT_TRUE(c);
+        ASSERT_TRUE(rt::wait_thread(rt::START([&] {
+                                        VenFinRecord row{};
+                                        for (const auto& r : ledger(o.POrderNo))
+                                            if (!r.CheckPurchaseOrder) row = r;
+                                        if (deleted) {
+                                            EXPECT_FALSE(pur::delete_payment(row.RECORDNO));
+                                        } else {
+                                            row.AmountPaid = 25;
+                                            EXPECT_EQ(pur::store_payment(row, 40).result, pur::PaymentResult::Stored);
+                                        }
+                                    }),
+                                    std::chrono::seconds(10)));
+        const double owed = order(o.POrderNo).AmountOwed;
+        const size_t rows = ledger(o.POrderNo).size();
+        ASSERT_TRUE(c.type("?VEF:AMOUNTPAID", "30"));
+        const size_t shown = ui->messages().size();
+        ui->expect_message("*", rt::Button::Ok);
+        ASSERT_TRUE(c.press("?OK"));
+        ASSERT_TRUE(ui->wait_for([&] { return ui->messages().size() > shown; }, std::chrono::seconds(10)));
+        if (c.is_open()) {
+            ASSERT_TRUE(c.press("?CANCEL"));
+            ASSERT_TRUE(ui->wait_closed(c));
+        }
+        ASSERT_TRUE(w.press("?CLOSE"));
+        ASSERT_TRUE(ui->wait_closed(w));
+        EXPECT_DOUBLE_EQ(order(o.POrderNo).AmountOwed, owed);
+        EXPECT_EQ(ledger(o.POrderNo).size(), rows);
+        EXPECT_DOUBLE_EQ(order(o.POrderNo).AmountOwed, deleted ? 100 : 75);
+    }
 }
 
 TEST_F(PaymentWindows, DeletedPaymentIsTakenBack) {

@@ -549,15 +549,23 @@ inline bool Clerk::delete_order() {
     if (!no || browse.disabled("?DELETE")) return true;
     const bool yes = chance(80), off = kOrderDeleteKeepsOnOrder ? chance(60) : true;
     last_messages_.clear();
+    last_notices_.clear();
     if (!press(browse, "?DELETE",
                {{"Confirm Delete", yes ? rt::Button::Yes : rt::Button::No},
                 {"Excuse me...", off ? rt::Button::Yes : rt::Button::No}}))
         return false;
+    bool asked = false, confirmed = false;
+    for (const auto& m : last_messages_) {
+        asked = asked || m.find("BackOrder portion") != std::string::npos;
+        confirmed = confirmed || m.rfind("Confirm Delete", 0) == 0;
+    }
     const auto numbers = listed(browse, "PO #");
-    if (std::find(numbers.begin(), numbers.end(), no) != numbers.end()) return true;  // kept, or refused
+    const bool listed_still = std::find(numbers.begin(), numbers.end(), no) != numbers.end();
+    // The list alone cannot tell at two stations: a new order there takes the highest number
+    // again once this one is gone. Confirmed and not refused, it went.
+    const bool went = yes && confirmed && last_notices_.empty();
+    if (listed_still && !(two_stations && went)) return true;  // kept, or refused
     if (!yes) return fail("purchase order " + std::to_string(no) + " went though its delete was not confirmed");
-    bool asked = false;
-    for (const auto& m : last_messages_) asked = asked || m.find("BackOrder portion") != std::string::npos;
     const Order o = orders_[no];
     // Left on order: a received or void order's units, or an order's the clerk kept there.
     if (!(asked && off))

@@ -415,13 +415,8 @@ inline bool Clerk::vendor_row_changed(Driven& list, int32_t order) {
         const Cents shown = money(f.text("?VEF:AMOUNTPAID"));
         last_messages_.clear();
         if (!press(f, "?OK", {{"*", rt::Button::No}})) return false;
-        // A category the ledger's form does not know (the order's payment form types "Vendor"):
-        // its OK offers to add it; the clerk adds it or not.
-        if (auto c = ui_->wait_window("Add New Category...", std::chrono::milliseconds(300))) {
-            if (!press(c, chance(50) ? "?OK" : "?CANCEL", {{"*", rt::Button::No}})) return false;
-            if (!ui_->wait_closed(c, kWait)) return fail("the category form did not close");
-            ui_->wait_closed(f, std::chrono::milliseconds(300));
-        }
+        // The category the row was stored with ("Vendor" from the order's payment form) is kept
+        // as it stands: only one typed is offered to the category form.
         if (f.is_open()) return give_up_form(f);
         for (const auto& m : last_messages_)
             if (m.rfind("Whoops!...", 0) == 0) return true;  // the order is paid off: nothing written

@@ -22,8 +22,8 @@ namespace clerk {
 // ---- business expenses ----
 
 // At two stations: an expense saved while the other station's expense form holds the number of
-// its next expense counts that reservation in running total 17 (open, FOUND.md).
-inline constexpr bool kExpensesAtTwoStations = false;
+// its next expense (record 17 counts the expenses posted, not the file's records).
+inline constexpr bool kExpensesAtTwoStations = true;
 
 inline Driven Clerk::open_expenses() { return open_menu("BRW:BUSINESSEXPENSE", "Business Expenses..."); }
 
