@@ -271,7 +271,7 @@ inline constexpr bool kOrderDeleteKeepsOnOrder = true;  // an order deleted, its
 inline constexpr bool kDeliveredCustomerChanged = true;
 // A closeout while the clerk's recurring invoices are on file: a customer's balance away from
 // the clerk's work after it (open, FOUND.md).
-inline constexpr bool kCloseoutBesideRecurring = false;
+inline constexpr bool kCloseoutBesideRecurring = true;
 // Kits taking more of a component than it has on hand (a row stored or raised, kits added): an
 // invoice deleted after leaves the component's back order above what its lines owe (FOUND.md,
 // "A component taken below nothing by a kit's rows").
@@ -1088,6 +1088,8 @@ private:
     bool order_line_changed(Driven& form, Order& o);
     bool order_finish(Driven& form, Order& o, const Order* before);
     bool new_order(bool copy);
+    bool order_for_customer();
+    bool order_with_invoice();
     bool change_order();
     bool void_order();
     bool delete_order();
@@ -1103,9 +1105,13 @@ private:
     bool backup();
     bool restore();
     bool closeout();
-    void closed_out(bool everything, bool renumber, int32_t first_number);
+    bool recurring_listed(std::set<int32_t>& out);
+    bool invoices_as_known();
+    void closed_out(bool everything, bool renumber, int32_t first_number, const std::set<int32_t>& saved,
+                    const std::set<int32_t>& recurring);
     bool export_import();
     bool convert();
+    bool age_stock_file();
     bool long_run(Driven& w, const std::string& control, const std::map<std::string, int>& prefer);
     std::shared_ptr<const Clerk> at_backup_;  // the clerk's books as the last backup holds them
     std::string backup_name_;

@@ -137,6 +137,43 @@ TEST_F(FormsWalk, PaymentSavesTheChangedInvoiceWhateverBecomesOfTheForm) {
     }
 }
 
+// A closeout beside a recurring invoice: the recurring one keeps its number, so new numbers
+// that would reach it are refused (and the clerk gives the window up); new numbers past it go
+// to the others alone; one kept by " Save Recurring Invoice Information?" keeps its payment.
+TEST_F(FormsWalk, ACloseoutBesideARecurringInvoiceKeepsItsNumberAndItsPayments) {
+    walk_coverage::Counted counted;
+    // Invoices... | Add, C2 dated back, "Daily", S3 x 2 and NT x 2; ?OK
+    const clerk::Step recurring{clerk::Kind::RecurringInvoice, 588839502u, 2061911450u, 2033565838u};
+    const std::vector<std::vector<clerk::Step>> walks = {
+        {
+            recurring,
+            // Invoices... | Add, C1 then C3, NT x 2, ?INV:QUOTES checked; ?OK
+            {clerk::Kind::NewInvoice, 1926998903u, 455705772u, 2735871556u},
+            // End of Year File Closeout... | 11/24/2025, new numbers from 1; ?OKBUTTON: "Invoice 1
+            // keeps its number, which the new numbers 1 to 1 would give to another invoice."
+            {clerk::Kind::Closeout, 3668200780u, 1175396436u, 199203279u},
+        },
+        {
+            recurring,
+            {clerk::Kind::NewInvoice, 1926998903u, 455705772u, 2735871556u},
+            // End of Year File Closeout... | 11/24/2025, new numbers from 592; ?OKBUTTON (the
+            // quote becomes 592, the recurring invoice stays 1)
+            {clerk::Kind::Closeout, 2962248473u, 2709231348u, 532320599u},
+        },
+        {
+            recurring,
+            // Invoices... | invoice 1, ?PAYMENTBUTTON, 15.20 paid
+            {clerk::Kind::Payment, 1926998903u, 455705772u, 2735871556u},
+            // End of Year File Closeout... | today's date, ?SAVEREINVOICING; ?OKBUTTON
+            {clerk::Kind::Closeout, 3949386151u, 2050277730u, 543778766u},
+        },
+    };
+    for (const auto& steps : walks) {
+        const clerk::Outcome o = run(steps);
+        EXPECT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
+    }
+}
+
 // What a walk test writes for the coverage gate is what it reached itself (not what the process
 // counted before it), with what the processes it forked reached; the gate names every required
 // name at 0 that its list does not allow, and every listed name that was reached or is unknown.
