@@ -36,6 +36,7 @@ inline void save_coverage() {
     posting_coverage::Table t;
     posting_coverage::add(t, postings::coverage::counts());
     button_coverage::add(t, button_coverage::counts());
+    for (const auto& [name, c] : walk_coverage::programs_reached()) posting_coverage::add(t, {c});
     posting_coverage::save(t, file);
 }
 
@@ -171,6 +172,91 @@ TEST_F(FormsWalk, ACloseoutBesideARecurringInvoiceKeepsItsNumberAndItsPayments) 
     for (const auto& steps : walks) {
         const clerk::Outcome o = run(steps);
         EXPECT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
+    }
+}
+
+// A customer and a vendor the clerk added, carried by a closeout (each given its opening-balance
+// row of nothing), then deleted through their lists: the delete leaves the rows on file and the
+// folder check takes them, being whole and of no balance.
+TEST_F(FormsWalk, APartyCarriedByACloseoutIsDeletedWithItsRowsLeftSound) {
+    walk_coverage::Counted counted;
+    const std::vector<clerk::Step> steps = {
+        {clerk::Kind::PartyRecord, 3198488497u, 4181746412u, 182997904u},  // Customers: Add N1
+        {clerk::Kind::PartyRecord, 663602163u, 256934197u, 3944687613u},   // Vendors: Add "Vendor N2"
+        {clerk::Kind::NewInvoice, 2152296008u, 372560217u, 309457262u},    // C1, S1 x 2; saved
+        {clerk::Kind::NewOrder, 1u, 2u, 3u},                                // Acme Supply, lines; saved
+        // End of Year File Closeout... | today's date, no new numbers; ?OKBUTTON
+        {clerk::Kind::Closeout, 2832255855u, 3400978942u, 512799768u},
+        {clerk::Kind::PartyRecord, 928156386u, 172613929u, 2096539601u},   // Customers: N1, Delete, Yes
+        {clerk::Kind::PartyRecord, 2382882125u, 3584569254u, 1600969412u}, // Vendors: Vendor N2, Delete, Yes
+    };
+    const clerk::Outcome o = run(steps);
+    ASSERT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
+    int deleted = 0;
+    for (const auto& l : o.lines) deleted += l.find("\"Confirm Delete\"") != std::string::npos && l.ends_with("| answer | Yes");
+    EXPECT_EQ(deleted, 2) << clerk::report(steps, o);
+}
+
+// A purchase order that made its customer's invoice (the report setup's box for the customer on
+// orders ticked, "Do you wish to create an Invoice for the Customer?" answered Yes), then a
+// closeout: of today, which removes the invoice before the order and so first takes the invoice
+// off the order; of long ago with new numbers after the invoice was deleted and its number given
+// again. The running totals, the stock and the balances stay the documents'.
+TEST_F(FormsWalk, AnOrderThatMadeItsCustomersInvoiceIsClosedOutSound) {
+    walk_coverage::Counted counted;
+    // Purchase Orders... | Add, Acme Supply, customer C2, S1 x 4 and S3 x 6; ?OK, Yes: invoice 1
+    const clerk::Step order{clerk::Kind::NewOrder, 4213095234u, 465941844u, 2315922955u};
+    const std::vector<std::vector<clerk::Step>> walks = {
+        {
+            order,
+            // End of Year File Closeout... | today's date, no new numbers; ?OKBUTTON
+            {clerk::Kind::Closeout, 2832255855u, 3400978942u, 512799768u},
+        },
+        {
+            order,
+            // Invoices... | invoice 1, ?DELETE, Yes, its items back
+            {clerk::Kind::DeleteInvoice, 3203662826u, 907796605u, 2897814593u},
+            // Invoices... | Add, C3, S3 x 4, 30.00 paid; ?OK (numbered 1 again)
+            {clerk::Kind::NewInvoice, 4152875430u, 4215085158u, 2787828975u},
+            // End of Year File Closeout... | 11/24/2025, new numbers from 1; ?OKBUTTON
+            {clerk::Kind::Closeout, 3668200780u, 1175396436u, 199203279u},
+        },
+    };
+    for (const auto& steps : walks) {
+        const clerk::Outcome o = run(steps);
+        EXPECT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
+        bool made = false;
+        for (const auto& l : o.lines) made = made || l.find("(purchase order 1 made invoice 1 of ") == 0;
+        EXPECT_TRUE(made) << clerk::report(steps, o);
+    }
+}
+
+// `convert` on a folder whose stock file the release before the opening figure wrote (the folder
+// made through the windows, its stock file then stored without that figure): every item keeps
+// one again, its on hand less what the documents stored make of it, so the folder check holds
+// each item's on hand to its movements after the conversion as before it.
+TEST_F(FormsWalk, ConvertGivesAnOlderStockFileTheFiguresItsOnHandStartsFrom) {
+    walk_coverage::Counted counted;
+    const std::vector<clerk::Step> steps = {
+        {clerk::Kind::NewOrder, 4213095234u, 465941844u, 2315922955u},    // an order and its invoice
+        {clerk::Kind::NewInvoice, 2152296008u, 372560217u, 309457262u},   // C1, S1 x 2; saved
+        {clerk::Kind::Convert, 33114256u, 3548798154u, 459705088u},       // the stock file aged, convert
+    };
+    const clerk::Outcome o = run(steps);
+    ASSERT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
+    EXPECT_NE(std::find(o.lines.begin(), o.lines.end(), "(the stock file as the release before the opening figure stored it)"),
+              o.lines.end())
+        << clerk::report(steps, o);
+    ASSERT_EQ(ACCESS_STOCK->Open(), abc::Level::Benign);
+    rt::file::SET(ACCESS_STOCK->file());
+    std::map<std::string, StockRecord> items;
+    while (ACCESS_STOCK->TryNext() == abc::Level::Benign) items[rt::CLIP(STO.StockNo)] = STO;
+    ACCESS_STOCK->Close();
+    for (const auto& [no, on_hand] : clerk::Firm::items()) {
+        SCOPED_TRACE(no);
+        ASSERT_TRUE(items.count(no));
+        EXPECT_EQ(items[no].OpeningKept, 1);
+        if (no != "NT") { EXPECT_DOUBLE_EQ(items[no].OpeningAmount, on_hand); }
     }
 }
 
