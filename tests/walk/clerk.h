@@ -227,6 +227,10 @@ struct Invoice {
     std::string customer;
     Cents total = 0;
     bool quote = false, voided = false;
+    // Made by an order for its customer: stored with no recurring cycle at all (the invoice
+    // form's say "None"), so the closeout's new numbers, which go by the cycle first, reach
+    // it before the others.
+    bool blank_cycle = false;
     std::vector<Line> lines;
     std::vector<Cents> payments;  // in the order of the payment list
 };
@@ -269,8 +273,8 @@ inline constexpr bool kOrderDeleteKeepsOnOrder = true;  // an order deleted, its
 // The customer of an invoice whose units a back-order run delivered changed (mended: refused
 // while the delivery stands).
 inline constexpr bool kDeliveredCustomerChanged = true;
-// A closeout while the clerk's recurring invoices are on file: a customer's balance away from
-// the clerk's work after it (open, FOUND.md).
+// A closeout while the clerk's recurring invoices are on file (mended: the walk's model gave them
+// new numbers, and took the closeout's refusal of numbers reaching one for a fault).
 inline constexpr bool kCloseoutBesideRecurring = true;
 // Kits taking more of a component than it has on hand (a row stored or raised, kits added): an
 // invoice deleted after leaves the component's back order above what its lines owe (FOUND.md,
@@ -1173,7 +1177,7 @@ private:
     bool ledger_row();
     std::vector<std::string> listed_text(Driven& browse, const std::vector<std::string>& headers);
     bool party_record();
-    std::set<std::string> added_customers_, added_vendors_;  // parties the clerk added (nothing on their books)
+    std::set<std::string> added_customers_, added_vendors_;  // parties the clerk added (nothing owed on their books)
     int next_party_ = 0;
     // ---- stock items (tests/walk/clerk_stock.h) ----
     static constexpr const char* kKit = "KIT";  // the firm's kit

@@ -542,6 +542,7 @@ inline bool Clerk::order_with_invoice() {
     if (!inv.no) return fail("the order for " + customer + " made no invoice");
     if (!rt::equal_nocase(inv.customer, customer))
         return fail("the order for " + customer + " made invoice " + std::to_string(inv.no) + " for " + inv.customer);
+    inv.blank_cycle = true;
     for (const auto& l : o.lines) inv.lines.push_back(Line{l.stock, {}, l.quantity});
     said("(purchase order " + std::to_string(o.no) + " made invoice " + std::to_string(inv.no) + " of " +
          amount_text(inv.total) + ")");

@@ -9,9 +9,11 @@
 // every balance, the on hand, the serial numbers sold and the check book; it removes the
 // documents dated up to its cut-off, their lines and ledger rows, and the expenses: the money
 // received and paid out is then what the rows left on file pay, and what the vendor is owed
-// is carried as its opening balance. New numbers go to the invoices left in the order of their
-// numbers. An import changes what its file says: an item's on hand typed over in the file is
-// the item's on hand after it. `convert` changes none of the figures the model holds.
+// is carried as its opening balance. New numbers go to the invoices left that do not recur, in
+// the order of their numbers (those an order made first: they bear no cycle text); a recurring
+// invoice keeps its number. An import changes what its file says: an item's on hand typed over
+// in the file is the item's on hand after it. `convert` changes none of the figures the model
+// holds, also when it gives an aged stock file its opening figures back.
 #include <sqlite3.h>
 #include <sys/wait.h>
 
@@ -296,12 +298,13 @@ inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_numb
         book_figures();
     }
     if (!renumber) return;
-    // The invoices left that do not recur, in the order of their numbers, from the first new
-    // number on.
+    // The invoices left that do not recur, from the first new number on, in the order of the
+    // closeout's key: their cycle text (none before "None"), then their numbers.
     std::map<int32_t, int32_t> to;
     int32_t next = first_number;
-    for (const auto& [no, inv] : invoices_)
-        if (!recurring.count(no)) to[no] = next++;
+    for (const bool blank : {true, false})
+        for (const auto& [no, inv] : invoices_)
+            if (!recurring.count(no) && inv.blank_cycle == blank) to[no] = next++;
     auto moved = [&](int32_t no) { return to.count(no) ? to[no] : no; };
     std::map<int32_t, Invoice> renumbered;
     for (auto& [no, inv] : invoices_) {

@@ -201,7 +201,9 @@ TEST_F(FormsWalk, APartyCarriedByACloseoutIsDeletedWithItsRowsLeftSound) {
 // orders ticked, "Do you wish to create an Invoice for the Customer?" answered Yes), then a
 // closeout: of today, which removes the invoice before the order and so first takes the invoice
 // off the order; of long ago with new numbers after the invoice was deleted and its number given
-// again. The running totals, the stock and the balances stay the documents'.
+// again; with new numbers, the order's invoice (no cycle text) numbered first. The running
+// totals, the stock and the balances stay the documents', the invoices under the numbers the
+// clerk expects.
 TEST_F(FormsWalk, AnOrderThatMadeItsCustomersInvoiceIsClosedOutSound) {
     walk_coverage::Counted counted;
     // Purchase Orders... | Add, Acme Supply, customer C2, S1 x 4 and S3 x 6; ?OK, Yes: invoice 1
@@ -221,12 +223,21 @@ TEST_F(FormsWalk, AnOrderThatMadeItsCustomersInvoiceIsClosedOutSound) {
             // End of Year File Closeout... | 11/24/2025, new numbers from 1; ?OKBUTTON
             {clerk::Kind::Closeout, 3668200780u, 1175396436u, 199203279u},
         },
+        {
+            // Invoices... | Add, C2 then C3, the quote box, SER tagged; ?OK (quote 1)
+            {clerk::Kind::NewInvoice, 430563744u, 3355110486u, 3878704810u},
+            // Purchase Orders... | for C3, S3 x 3; ?OK, Yes: invoice 2, of no cycle text
+            {clerk::Kind::NewOrder, 3418434884u, 2675974102u, 3144273852u},
+            // End of Year File Closeout... | 11/24/2025, new numbers from 472: invoice 2 takes
+            // 472 before the quote
+            {clerk::Kind::Closeout, 300363322u, 2931252241u, 1647827664u},
+        },
     };
     for (const auto& steps : walks) {
         const clerk::Outcome o = run(steps);
         EXPECT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
         bool made = false;
-        for (const auto& l : o.lines) made = made || l.find("(purchase order 1 made invoice 1 of ") == 0;
+        for (const auto& l : o.lines) made = made || l.find("(purchase order 1 made invoice ") == 0;
         EXPECT_TRUE(made) << clerk::report(steps, o);
     }
 }
