@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -25,6 +27,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/message.h"
 #include "platform/upgrade/kit.h"
+#include "postings/coverage.h"
 #include "programs/common/console.h"
 #include "programs/common/defaults.h"
 #include "programs/common/program.h"
@@ -487,5 +490,13 @@ int main(int argc, char** argv) {
     for (int id : {abc::Msg::OpenFailed, abc::Msg::CreateFailed, abc::Msg::RebuildFailed})
         layer.errors().SetFatality(id, Level::Notify);
     Converter converter(layer.errors());
-    return converter.run();
+    const int code = converter.run();
+    // Which postings the run reached, for a caller that sums them over the processes it starts
+    // (the tests' walks): a line a function, its calls, commits and rollbacks, tab-separated.
+    if (const char* file = std::getenv("POSTING_COUNTS_FILE"); file && *file) {
+        std::ofstream out(file, std::ios::trunc);
+        for (const auto& c : postings::coverage::counts())
+            out << c.function << '\t' << c.calls << '\t' << c.written << '\t' << c.not_written << '\n';
+    }
+    return code;
 }

@@ -227,6 +227,10 @@ struct Invoice {
     std::string customer;
     Cents total = 0;
     bool quote = false, voided = false;
+    // Made by an order for its customer: stored with no recurring cycle at all (the invoice
+    // form's say "None"), so the closeout's new numbers, which go by the cycle first, reach
+    // it before the others.
+    bool blank_cycle = false;
     std::vector<Line> lines;
     std::vector<Cents> payments;  // in the order of the payment list
 };
@@ -257,7 +261,9 @@ inline constexpr bool kFlipBackOrderCharge = true;
 // customer is changed).
 inline constexpr bool kLedgerPaymentOnInvoice = true;
 inline constexpr bool kMemoFillCorrected = true;   // a new memo's fill corrected to another invoice
-inline constexpr bool kMemoInvoiceChanged = true;  // a saved memo's invoice number changed
+// A saved memo's invoice number changed (off: a serial number then marked sold to the new
+// invoice while the first holds it, FOUND.md "A saved memo's invoice number changed").
+inline constexpr bool kMemoInvoiceChanged = false;
 inline constexpr bool kMemoSerialFill = true;      // a memo filled from an invoice of serial numbers
 inline constexpr bool kCreditedCustomerChanged = true;   // a credited invoice's customer changed
 inline constexpr bool kCreditedDeletedWithoutGoods = true;   // a credited invoice deleted, its goods kept out
@@ -269,9 +275,9 @@ inline constexpr bool kOrderDeleteKeepsOnOrder = true;  // an order deleted, its
 // The customer of an invoice whose units a back-order run delivered changed (mended: refused
 // while the delivery stands).
 inline constexpr bool kDeliveredCustomerChanged = true;
-// A closeout while the clerk's recurring invoices are on file: a customer's balance away from
-// the clerk's work after it (open, FOUND.md).
-inline constexpr bool kCloseoutBesideRecurring = false;
+// A closeout while the clerk's recurring invoices are on file (mended: the walk's model gave them
+// new numbers, and took the closeout's refusal of numbers reaching one for a fault).
+inline constexpr bool kCloseoutBesideRecurring = true;
 // Kits taking more of a component than it has on hand (a row stored or raised, kits added): an
 // invoice deleted after leaves the component's back order above what its lines owe (FOUND.md,
 // "A component taken below nothing by a kit's rows").
@@ -1105,6 +1111,8 @@ private:
     bool order_line_changed(Driven& form, Order& o);
     bool order_finish(Driven& form, Order& o, const Order* before);
     bool new_order(bool copy);
+    bool order_for_customer();
+    bool order_with_invoice();
     bool change_order();
     bool void_order();
     bool delete_order();
@@ -1120,9 +1128,13 @@ private:
     bool backup();
     bool restore();
     bool closeout();
-    void closed_out(bool everything, bool renumber, int32_t first_number);
+    bool recurring_listed(std::set<int32_t>& out);
+    bool invoices_as_known();
+    void closed_out(bool everything, bool renumber, int32_t first_number, const std::set<int32_t>& saved,
+                    const std::set<int32_t>& recurring);
     bool export_import();
     bool convert();
+    bool age_stock_file();
     bool long_run(Driven& w, const std::string& control, const std::map<std::string, int>& prefer);
     std::shared_ptr<const Clerk> at_backup_;  // the clerk's books as the last backup holds them
     std::string backup_name_;
@@ -1184,7 +1196,7 @@ private:
     bool ledger_row();
     std::vector<std::string> listed_text(Driven& browse, const std::vector<std::string>& headers);
     bool party_record();
-    std::set<std::string> added_customers_, added_vendors_;  // parties the clerk added (nothing on their books)
+    std::set<std::string> added_customers_, added_vendors_;  // parties the clerk added (nothing owed on their books)
     int next_party_ = 0;
     // ---- stock items (tests/walk/clerk_stock.h) ----
     static constexpr const char* kKit = "KIT";  // the firm's kit

@@ -476,8 +476,84 @@ inline bool Clerk::order_finish(Driven& form, Order& o, const Order* before) {
     return give_up_form(form, "given up") && given_up();
 }
 
+// An order for a customer, with the customer's invoice it offers to make: the report setup's
+// " Print Customer Shipping on Purchase Orders." ticked first (the order form then shows the
+// customer, and wants one), the vendor, the customer and lines typed, OK, and "Do you wish to
+// create an Invoice for the Customer?" answered Yes; the box cleared again afterwards, so that
+// the other orders want no customer. The invoice is the clerk's: its customer's, of the order's
+// lines, at the total the invoice list shows. The report setup is the firm's: one station.
+inline bool Clerk::order_for_customer() {
+    const std::string box = "?SER:PRINTCUSTOMERSHIPPINGADDRESS";
+    bool set = false;
+    if (!report_setup(box, true, set)) return false;
+    if (!set) return true;
+    const bool made = order_with_invoice();
+    bool cleared = false;
+    if (!failure.empty() || !report_setup(box, false, cleared)) return false;
+    return (cleared || fail("the report setup kept customers on the orders")) && made;
+}
+
+inline bool Clerk::order_with_invoice() {
+    // The invoices before, to tell the order's from them.
+    std::set<int32_t> before;
+    {
+        auto list = open_invoices();
+        if (!list || !tall(list)) return false;
+        for (int32_t no : listed(list, "Inv #")) before.insert(no);
+        note(list, "", "close");
+        list.close();
+        if (!ui_->wait_closed(list, kWait) || !rt::wait_all_threads(kWait)) return fail("the invoice list did not close");
+    }
+    auto browse = open_orders();
+    if (!browse || !press(browse, "?INSERT")) return false;
+    auto form = wait("Add a Purchase Order...");
+    if (!form) return false;
+    Order o;
+    o.no = int32_t(rt::to_number(form.text("?PUR:PORDERNO")));
+    const std::string customer = pick(Firm::customers());
+    if (!type(form, "?PUR:VENDOR", Firm::kVendor, {{"*", rt::Button::No}})) return false;
+    if (!type(form, "?PUR:CUSTOMERNO", customer, {{"*", rt::Button::No}})) return false;
+    if (!order_lines_typed(form, o, 1 + int(rng_() % 2))) return false;
+    if (o.lines.empty()) return give_up_form(form, "no lines");
+    o.total = money(form.text("?PUR:TOTALDUE"));
+    if (!press(form, "?OK", {{"Excuse Me!...", rt::Button::Yes}, {"*", rt::Button::No}})) return false;
+    if (form.is_open()) return give_up_form(form);
+    orders_[o.no] = o;
+    recount_orders();
+    note(browse, "", "close");
+    browse.close();
+    if (!ui_->wait_closed(browse, kWait) || !rt::wait_all_threads(kWait)) return fail("the order list did not close");
+    auto list = open_invoices();
+    if (!list || !tall(list)) return false;
+    const auto numbers = listed(list, "Inv #");
+    const auto customers = listed_text(list, {"Cust #"});
+    const auto totals = listed_text(list, {"Total"});
+    note(list, "", "close");
+    list.close();
+    if (!ui_->wait_closed(list, kWait) || !rt::wait_all_threads(kWait)) return fail("the invoice list did not close");
+    Invoice inv;
+    for (size_t r = 0; r < numbers.size() && r < customers.size() && r < totals.size(); ++r)
+        if (!before.count(numbers[r])) {
+            if (inv.no) return fail("the order for " + customer + " made more than one invoice");
+            inv.no = numbers[r];
+            inv.customer = customers[r];
+            inv.total = money(totals[r]);
+        }
+    if (!inv.no) return fail("the order for " + customer + " made no invoice");
+    if (!rt::equal_nocase(inv.customer, customer))
+        return fail("the order for " + customer + " made invoice " + std::to_string(inv.no) + " for " + inv.customer);
+    inv.blank_cycle = true;
+    for (const auto& l : o.lines) inv.lines.push_back(Line{l.stock, {}, l.quantity});
+    said("(purchase order " + std::to_string(o.no) + " made invoice " + std::to_string(inv.no) + " of " +
+         amount_text(inv.total) + ")");
+    invoices_[inv.no] = inv;
+    book(inv, 1);
+    return true;
+}
+
 // Add or Copy: the vendor typed (a copy keeps its source's), lines, then OK, Cancel or close.
 inline bool Clerk::new_order(bool copy) {
+    if (!copy && !two_stations && chance(12)) return order_for_customer();
     auto browse = open_orders();
     if (!browse) return false;
     Order o;

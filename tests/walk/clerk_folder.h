@@ -9,9 +9,12 @@
 // every balance, the on hand, the serial numbers sold and the check book; it removes the
 // documents dated up to its cut-off, their lines and ledger rows, and the expenses: the money
 // received and paid out is then what the rows left on file pay, and what the vendor is owed
-// is carried as its opening balance. New numbers go to the invoices left in the order of their
-// numbers. An import changes what its file says: an item's on hand typed over in the file is
-// the item's on hand after it. `convert` changes none of the figures the model holds.
+// is carried as its opening balance. New numbers go to the invoices left that do not recur, in
+// the order of their numbers (those an order made first: they bear no cycle text); a recurring
+// invoice keeps its number. An import changes what its file says: an item's on hand typed over
+// in the file is the item's on hand after it. `convert` changes none of the figures the model
+// holds, also when it gives an aged stock file its opening figures back.
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -21,6 +24,8 @@
 #include "platform/rt/date.h"
 #include "platform/rt/picture.h"
 #include "routines/exchange/fields.h"
+#include "tests/support/posting_coverage.h"
+#include "tests/walk/walk_coverage.h"
 
 namespace clerk {
 
@@ -144,11 +149,60 @@ inline bool Clerk::restore() {
 
 // ---- the year-end closeout ----
 
-// A cut-off of today closes every document the clerk made (all are dated today); one long ago
-// closes none of them, and new numbers then go to every invoice.
+// The numbers of the invoices that recur, as the list's Recurring tab shows them (quotes and
+// void ones too): a closeout leaves their numbers as they are, and keeps them when asked to.
+inline bool Clerk::recurring_listed(std::set<int32_t>& out) {
+    auto browse = open_invoices();
+    if (!browse) return false;
+    note(browse, "?TAB14", "choose tab");
+    if (!browse.choose_tab("?TAB14") || !answer_boxes()) return fail("could not choose the Recurring tab of the invoices");
+    if (!tall(browse)) return false;
+    for (const char* header : {"Inv #", "Quote #"})
+        for (int32_t no : listed(browse, header)) out.insert(no);
+    // Back on the first tab: the list opens next on the tab it was left on.
+    note(browse, "?TAB1", "choose tab");
+    if (!browse.choose_tab("?TAB1") || !answer_boxes()) return fail("could not choose the first tab of the invoices");
+    note(browse, "", "close");
+    browse.close();
+    return (ui_->wait_closed(browse, kWait) && rt::wait_all_threads(kWait)) || fail("the invoice list did not close");
+}
+
+// After a closeout the clerk reads the invoice list again: each of its invoices that the list
+// shows (not a quote, nor one paid and hidden) is there under the number the clerk expects, of
+// its customer.
+inline bool Clerk::invoices_as_known() {
+    auto browse = open_invoices();
+    if (!browse || !tall(browse)) return false;
+    const auto numbers = listed(browse, "Inv #");
+    const auto customers = listed_text(browse, {"Cust #"});
+    note(browse, "", "close");
+    browse.close();
+    if (!ui_->wait_closed(browse, kWait) || !rt::wait_all_threads(kWait)) return fail("the invoice list did not close");
+    std::map<int32_t, std::string> shown;
+    for (size_t i = 0; i < numbers.size() && i < customers.size(); ++i) shown[numbers[i]] = customers[i];
+    for (const auto& [no, inv] : invoices_) {
+        if (inv.quote) continue;
+        const auto it = shown.find(no);
+        if (it == shown.end()) {
+            if (inv.total - paid(inv) > 0) return fail("after the closeout invoice " + std::to_string(no) + " is not listed");
+            continue;
+        }
+        if (!rt::equal_nocase(it->second, inv.customer))
+            return fail("after the closeout invoice " + std::to_string(no) + " is listed for customer " + it->second +
+                        ", the clerk's is " + inv.customer + "'s");
+    }
+    return true;
+}
+
+// A cut-off of today closes every document the clerk made (all are dated today or days back);
+// one long ago closes none of them, and new numbers then go to every invoice that does not
+// recur. The recurring ones keep their numbers, so new numbers that would reach one of them
+// are refused (the clerk expects which, and then gives the window up).
 inline bool Clerk::closeout() {
     if (two_stations) return true;
     if (!kCloseoutBesideRecurring && saved_recurring_) return true;
+    std::set<int32_t> recurring;
+    if (!recurring_listed(recurring)) return false;
     auto w = open_menu("WIN:EOFY", "End of Year File Closeout...");
     if (!w || !answer_boxes()) return false;
     const bool all = chance(60);
@@ -163,39 +217,63 @@ inline bool Clerk::closeout() {
         if (!check(w, "?STARTNEWINVOICENUMBERS", true)) return false;
         if (!type(w, "?GLO:INVOICENO", std::to_string(first))) return false;
     }
-    if (chance(30) && !check(w, "?SAVEREINVOICING", true)) return false;
+    const bool save_recurring = chance(30);
+    if (save_recurring && !check(w, "?SAVEREINVOICING", true)) return false;
     if (chance(5)) {
         said("(the clerk gives the closeout up)");
         if (!press(w, "?CANCELBUTTON")) return false;
         return ui_->wait_closed(w, kWait) || fail("the closeout window did not close on Cancel");
+    }
+    // What stays gets the new numbers: the invoices after the cut-off that do not recur (none
+    // of the clerk's with a cut-off of today); a recurring one that stays keeps its own.
+    int32_t renumbered = 0, clash = 0;
+    if (renumber) {
+        for (const auto& [no, inv] : invoices_)
+            if (!all && !recurring.count(no)) ++renumbered;
+        for (int32_t no : recurring)
+            if ((!all || save_recurring) && no >= first && no < first + renumbered && (!clash || no < clash)) clash = no;
     }
     last_messages_.clear();
     if (!long_run(w, "?OKBUTTON", {{"End of Year File Closeout...", 1}})) return false;
     if (w.is_open()) {
         std::string why;
         for (const auto& m : last_messages_) why += " " + m;
-        return fail("the closeout was refused:" + why);
+        const std::string expected = "Invoice " + std::to_string(clash) + " keeps its number";
+        if (!clash || why.find(expected) == std::string::npos) return fail("the closeout was refused:" + why);
+        said("(refused: the new numbers would reach recurring invoice " + std::to_string(clash) + ")");
+        if (!press(w, "?CANCELBUTTON")) return false;
+        return ui_->wait_closed(w, kWait) || fail("the closeout window did not close on Cancel");
     }
-    closed_out(all, renumber, first);
+    if (clash) return fail("the closeout gave new numbers up to recurring invoice " + std::to_string(clash));
+    closed_out(all, renumber, first, save_recurring ? recurring : std::set<int32_t>{}, recurring);
     if (const std::string said = check_said(last_messages_); !said.empty())
         return fail("the closeout's check of the closed folder: " + said);
-    return true;
+    return invoices_as_known();
 }
 
 // The books after a closeout: with `everything` (a cut-off of today) every document, ledger row
-// and expense the clerk made is gone, the balances carried; new numbers go to what is left.
-inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_number) {
-    // A party the clerk added may have a carried ledger row now: the clerk deletes it no more.
-    added_customers_.clear();
-    added_vendors_.clear();
+// and expense the clerk made is gone, the balances carried, but for the recurring invoices in
+// `saved` (kept, their rows, payments and serial numbers with them); new numbers go to what is
+// left that does not recur (`recurring` keep theirs).
+inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_number, const std::set<int32_t>& saved,
+                              const std::set<int32_t>& recurring) {
     if (everything) {
         said("(every document closed out, the balances carried)");
         // The ledgers are carried only where their documents were on file: the customers' with
         // invoices or memos, the vendor's with orders; else their rows stay as they were.
         const bool customers = !invoices_.empty() || !memos_.empty(), vendor = !orders_.empty();
+        // A recurring invoice saved stays as it was, flagged kept by the closeout: the clerk
+        // leaves it to the runs, as one it does not know, and its payment rows stay on file.
+        std::map<std::string, Cents> kept_paid;
+        std::set<int32_t> kept;
+        for (const auto& [no, inv] : invoices_)
+            if (saved.count(no)) {
+                kept.insert(no);
+                if (!inv.quote && !inv.voided) kept_paid[inv.customer] += paid(inv);
+            }
         invoices_.clear();
         memos_.clear();
-        // A number sold stays sold, to no invoice on file.
+        // A number sold stays sold, to no invoice the clerk knows.
         for (auto& [serial, owner] : serial_owner_)
             if (owner != 0) owner = -1;
         const Cents owed = model.vendor_balance[Firm::kVendor];
@@ -207,7 +285,7 @@ inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_numb
         if (customers) on_account_.clear();
         recount_orders();
         if (customers)
-            for (auto& [customer, received] : model.received) received = 0;
+            for (auto& [customer, received] : model.received) received = kept_paid[customer];
         if (vendor)
             for (auto& [name, paid] : model.paid_out) paid = 0;
         // The checks keep their place in the register; their expenses went with the year.
@@ -220,10 +298,13 @@ inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_numb
         book_figures();
     }
     if (!renumber) return;
-    // The invoices left, in the order of their numbers, from the first new number on.
+    // The invoices left that do not recur, from the first new number on, in the order of the
+    // closeout's key: their cycle text (none before "None"), then their numbers.
     std::map<int32_t, int32_t> to;
     int32_t next = first_number;
-    for (const auto& [no, inv] : invoices_) to[no] = next++;
+    for (const bool blank : {true, false})
+        for (const auto& [no, inv] : invoices_)
+            if (!recurring.count(no) && inv.blank_cycle == blank) to[no] = next++;
     auto moved = [&](int32_t no) { return to.count(no) ? to[no] : no; };
     std::map<int32_t, Invoice> renumbered;
     for (auto& [no, inv] : invoices_) {
@@ -359,18 +440,53 @@ inline bool Clerk::export_import() {
 
 // ---- convert ----
 
+// The stock file as the release before the opening figure stored it: without the columns of the
+// figure an item's on hand starts from and of the units kept on order by no order (the data
+// layer adds them back, empty, when it next opens the file). Written through SQLite, as that
+// release's files lie on disk; every window is closed and the checks hold no file.
+inline bool Clerk::age_stock_file() {
+    std::filesystem::path file;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(data_, ec))
+        if (rt::equal_nocase(e.path().filename().string(), "Stock.tps")) file = e.path();
+    if (file.empty()) return fail("the data folder holds no stock file");
+    said("(the stock file as the release before the opening figure stored it)");
+    sqlite3* db = nullptr;
+    std::string why;
+    if (sqlite3_open(file.c_str(), &db) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 10000);
+        for (const char* column : {"OpeningKept", "OpeningAmount", "OnOrderKept"}) {
+            char* err = nullptr;
+            const std::string sql = std::string("ALTER TABLE STOCK DROP COLUMN ") + column;
+            if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) why = err ? err : sql;
+            sqlite3_free(err);
+            if (!why.empty()) break;
+        }
+    } else {
+        why = sqlite3_errmsg(db);
+    }
+    sqlite3_close(db);
+    return why.empty() || fail("the stock file could not be aged: " + why);
+}
+
 // The conversion program, run on the folder with no window open (between two sessions), its
-// question answered for it.
+// question answered for it; at times on a folder whose stock file an older release wrote. What
+// the program's postings reached is counted with the walk's.
 inline bool Clerk::convert() {
     if (two_stations) return true;
     const char* bin = std::getenv("APP_BIN_DIR");
     const std::filesystem::path dir = bin && *bin ? std::filesystem::path(bin)
                                                   : std::filesystem::read_symlink("/proc/self/exe").parent_path();
     const std::filesystem::path folder = data_.parent_path();
+    if (chance(40) && !age_stock_file()) return false;
     said("convert --yes | in " + folder.string());
-    const std::string cmd = "cd '" + folder.string() + "' && '" + (dir / "convert").string() +
-                            "' --yes < /dev/null > convert.txt 2>&1";
+    const std::filesystem::path counts = folder / "convert-counts.tsv";
+    std::error_code ec;
+    std::filesystem::remove(counts, ec);
+    const std::string cmd = "cd '" + folder.string() + "' && POSTING_COUNTS_FILE='" + counts.string() + "' '" +
+                            (dir / "convert").string() + "' --yes < /dev/null > convert.txt 2>&1";
     const int status = std::system(cmd.c_str());
+    posting_coverage::load(walk_coverage::programs_reached(), counts);
     std::ifstream in(folder / "convert.txt");
     std::stringstream out;
     out << in.rdbuf();

@@ -40,11 +40,19 @@ inline std::filesystem::path folder() {
     return bin.parent_path() / "testwork" / "walk-coverage";
 }
 
-// This process's counts so far: the posting functions' and the posting buttons'.
+// What the programs this process ran (convert) reported reaching, summed as they end.
+inline posting_coverage::Table& programs_reached() {
+    static posting_coverage::Table t;
+    return t;
+}
+
+// This process's counts so far: the posting functions' and the posting buttons', with what the
+// programs it ran reached.
 inline posting_coverage::Table counts_now() {
     posting_coverage::Table t;
     posting_coverage::add(t, postings::coverage::counts());
     button_coverage::add(t, button_coverage::counts());
+    for (const auto& [name, c] : programs_reached()) posting_coverage::add(t, {c});
     return t;
 }
 

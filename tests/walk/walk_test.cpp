@@ -36,6 +36,7 @@ inline void save_coverage() {
     posting_coverage::Table t;
     posting_coverage::add(t, postings::coverage::counts());
     button_coverage::add(t, button_coverage::counts());
+    for (const auto& [name, c] : walk_coverage::programs_reached()) posting_coverage::add(t, {c});
     posting_coverage::save(t, file);
 }
 
@@ -134,6 +135,139 @@ TEST_F(FormsWalk, PaymentSavesTheChangedInvoiceWhateverBecomesOfTheForm) {
     for (const auto& steps : walks) {
         const clerk::Outcome o = run(steps);
         EXPECT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
+    }
+}
+
+// A closeout beside a recurring invoice: the recurring one keeps its number, so new numbers
+// that would reach it are refused (and the clerk gives the window up); new numbers past it go
+// to the others alone; one kept by " Save Recurring Invoice Information?" keeps its payment.
+TEST_F(FormsWalk, ACloseoutBesideARecurringInvoiceKeepsItsNumberAndItsPayments) {
+    walk_coverage::Counted counted;
+    // Invoices... | Add, C2 dated back, "Daily", S3 x 2 and NT x 2; ?OK
+    const clerk::Step recurring{clerk::Kind::RecurringInvoice, 588839502u, 2061911450u, 2033565838u};
+    const std::vector<std::vector<clerk::Step>> walks = {
+        {
+            recurring,
+            // Invoices... | Add, C1 then C3, NT x 2, ?INV:QUOTES checked; ?OK
+            {clerk::Kind::NewInvoice, 1926998903u, 455705772u, 2735871556u},
+            // End of Year File Closeout... | 11/24/2025, new numbers from 1; ?OKBUTTON: "Invoice 1
+            // keeps its number, which the new numbers 1 to 1 would give to another invoice."
+            {clerk::Kind::Closeout, 3668200780u, 1175396436u, 199203279u},
+        },
+        {
+            recurring,
+            {clerk::Kind::NewInvoice, 1926998903u, 455705772u, 2735871556u},
+            // End of Year File Closeout... | 11/24/2025, new numbers from 592; ?OKBUTTON (the
+            // quote becomes 592, the recurring invoice stays 1)
+            {clerk::Kind::Closeout, 2962248473u, 2709231348u, 532320599u},
+        },
+        {
+            recurring,
+            // Invoices... | invoice 1, ?PAYMENTBUTTON, 15.20 paid
+            {clerk::Kind::Payment, 1926998903u, 455705772u, 2735871556u},
+            // End of Year File Closeout... | today's date, ?SAVEREINVOICING; ?OKBUTTON
+            {clerk::Kind::Closeout, 3949386151u, 2050277730u, 543778766u},
+        },
+    };
+    for (const auto& steps : walks) {
+        const clerk::Outcome o = run(steps);
+        EXPECT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
+    }
+}
+
+// A customer and a vendor the clerk added, carried by a closeout (each given its opening-balance
+// row of nothing), then deleted through their lists: the delete leaves the rows on file and the
+// folder check takes them, being whole and of no balance.
+TEST_F(FormsWalk, APartyCarriedByACloseoutIsDeletedWithItsRowsLeftSound) {
+    walk_coverage::Counted counted;
+    const std::vector<clerk::Step> steps = {
+        {clerk::Kind::PartyRecord, 3198488497u, 4181746412u, 182997904u},  // Customers: Add N1
+        {clerk::Kind::PartyRecord, 663602163u, 256934197u, 3944687613u},   // Vendors: Add "Vendor N2"
+        {clerk::Kind::NewInvoice, 2152296008u, 372560217u, 309457262u},    // C1, S1 x 2; saved
+        {clerk::Kind::NewOrder, 1u, 2u, 3u},                                // Acme Supply, lines; saved
+        // End of Year File Closeout... | today's date, no new numbers; ?OKBUTTON
+        {clerk::Kind::Closeout, 2832255855u, 3400978942u, 512799768u},
+        {clerk::Kind::PartyRecord, 928156386u, 172613929u, 2096539601u},   // Customers: N1, Delete, Yes
+        {clerk::Kind::PartyRecord, 2382882125u, 3584569254u, 1600969412u}, // Vendors: Vendor N2, Delete, Yes
+    };
+    const clerk::Outcome o = run(steps);
+    ASSERT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
+    int deleted = 0;
+    for (const auto& l : o.lines) deleted += l.find("\"Confirm Delete\"") != std::string::npos && l.ends_with("| answer | Yes");
+    EXPECT_EQ(deleted, 2) << clerk::report(steps, o);
+}
+
+// A purchase order that made its customer's invoice (the report setup's box for the customer on
+// orders ticked, "Do you wish to create an Invoice for the Customer?" answered Yes), then a
+// closeout: of today, which removes the invoice before the order and so first takes the invoice
+// off the order; of long ago with new numbers after the invoice was deleted and its number given
+// again; with new numbers, the order's invoice (no cycle text) numbered first. The running
+// totals, the stock and the balances stay the documents', the invoices under the numbers the
+// clerk expects.
+TEST_F(FormsWalk, AnOrderThatMadeItsCustomersInvoiceIsClosedOutSound) {
+    walk_coverage::Counted counted;
+    // Purchase Orders... | Add, Acme Supply, customer C2, S1 x 4 and S3 x 6; ?OK, Yes: invoice 1
+    const clerk::Step order{clerk::Kind::NewOrder, 4213095234u, 465941844u, 2315922955u};
+    const std::vector<std::vector<clerk::Step>> walks = {
+        {
+            order,
+            // End of Year File Closeout... | today's date, no new numbers; ?OKBUTTON
+            {clerk::Kind::Closeout, 2832255855u, 3400978942u, 512799768u},
+        },
+        {
+            order,
+            // Invoices... | invoice 1, ?DELETE, Yes, its items back
+            {clerk::Kind::DeleteInvoice, 3203662826u, 907796605u, 2897814593u},
+            // Invoices... | Add, C3, S3 x 4, 30.00 paid; ?OK (numbered 1 again)
+            {clerk::Kind::NewInvoice, 4152875430u, 4215085158u, 2787828975u},
+            // End of Year File Closeout... | 11/24/2025, new numbers from 1; ?OKBUTTON
+            {clerk::Kind::Closeout, 3668200780u, 1175396436u, 199203279u},
+        },
+        {
+            // Invoices... | Add, C2 then C3, the quote box, SER tagged; ?OK (quote 1)
+            {clerk::Kind::NewInvoice, 430563744u, 3355110486u, 3878704810u},
+            // Purchase Orders... | for C3, S3 x 3; ?OK, Yes: invoice 2, of no cycle text
+            {clerk::Kind::NewOrder, 3418434884u, 2675974102u, 3144273852u},
+            // End of Year File Closeout... | 11/24/2025, new numbers from 472: invoice 2 takes
+            // 472 before the quote
+            {clerk::Kind::Closeout, 300363322u, 2931252241u, 1647827664u},
+        },
+    };
+    for (const auto& steps : walks) {
+        const clerk::Outcome o = run(steps);
+        EXPECT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
+        bool made = false;
+        for (const auto& l : o.lines) made = made || l.find("(purchase order 1 made invoice ") == 0;
+        EXPECT_TRUE(made) << clerk::report(steps, o);
+    }
+}
+
+// `convert` on a folder whose stock file the release before the opening figure wrote (the folder
+// made through the windows, its stock file then stored without that figure): every item keeps
+// one again, its on hand less what the documents stored make of it, so the folder check holds
+// each item's on hand to its movements after the conversion as before it.
+TEST_F(FormsWalk, ConvertGivesAnOlderStockFileTheFiguresItsOnHandStartsFrom) {
+    walk_coverage::Counted counted;
+    const std::vector<clerk::Step> steps = {
+        {clerk::Kind::NewOrder, 4213095234u, 465941844u, 2315922955u},    // an order and its invoice
+        {clerk::Kind::NewInvoice, 2152296008u, 372560217u, 309457262u},   // C1, S1 x 2; saved
+        {clerk::Kind::Convert, 33114256u, 3548798154u, 459705088u},       // the stock file aged, convert
+    };
+    const clerk::Outcome o = run(steps);
+    ASSERT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
+    EXPECT_NE(std::find(o.lines.begin(), o.lines.end(), "(the stock file as the release before the opening figure stored it)"),
+              o.lines.end())
+        << clerk::report(steps, o);
+    ASSERT_EQ(ACCESS_STOCK->Open(), abc::Level::Benign);
+    rt::file::SET(ACCESS_STOCK->file());
+    std::map<std::string, StockRecord> items;
+    while (ACCESS_STOCK->TryNext() == abc::Level::Benign) items[rt::CLIP(STO.StockNo)] = STO;
+    ACCESS_STOCK->Close();
+    for (const auto& [no, on_hand] : clerk::Firm::items()) {
+        SCOPED_TRACE(no);
+        ASSERT_TRUE(items.count(no));
+        EXPECT_EQ(items[no].OpeningKept, 1);
+        if (no != "NT") { EXPECT_DOUBLE_EQ(items[no].OpeningAmount, on_hand); }
     }
 }
 

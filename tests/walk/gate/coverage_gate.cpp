@@ -20,14 +20,11 @@ namespace {
 constexpr const char* kStock = "stock";
 constexpr const char* kRuns = "runs and expenses";
 constexpr const char* kLines = "lines and ledger rows";
-constexpr const char* kFolder = "whole-folder operations";
 
 // Still at 0 in the walks, each with the area whose steps will reach it: the integrator takes
 // each off as the area's steps come in (a name reached while listed fails the gate).
 const std::vector<walk_coverage::Allowed>& still_at_zero() {
     static const std::vector<walk_coverage::Allowed> list = {
-        {"postings::closeout::forget_invoice", kFolder},       // an order that made its customer's invoice
-        {"postings::inventory::keep_openings", kFolder},       // convert on a folder older than the figure
         {"postings::credits::store_credit_line", kLines},      // the memo form posts through move_credit_line
         {"postings::sales::return_delivery", kRuns},           // a delivery taken back through the windows
         {"postings::inventory::components_leave", kStock},     // a kit sold on an invoice
