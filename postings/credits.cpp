@@ -533,7 +533,7 @@ Failure save_memo(CreditRecord& out, const std::string& operator_name, const Set
 // Cash a memo refunded has left the till: when the memo goes with its invoice, the refund stays on
 // the customer's account as money paid out (a payment on account of minus the refund), so the
 // payments the invoice leaves as credit are lowered by it.
-// A memo saved with a new invoice number credits an invoice of its own customer on file: one
+// A memo saved with a new invoice number credits a live invoice of its own customer on file: one
 // of another customer's would be paid by this customer's credit, and a number of none would
 // name nothing.
 Failure invoice_of_own_customer(const CreditRecord& memo) {
@@ -546,9 +546,15 @@ Failure invoice_of_own_customer(const CreditRecord& memo) {
     INV.InvoiceNo = memo.INVOICENO;
     const bool found = access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign;
     const std::string customer = rt::CLIP(INV.CustomerNo);
+    const bool quote = INV.Quotes != 0, voided = INV.VoidInvoice != 0;
     INV = kept;
     const std::string invoice = "Invoice " + std::to_string(memo.INVOICENO);
     if (!found) return abc::refusal(invoice + " is not on file: the Credit Memo cannot credit it.");
+    // A quote sold nothing and a void invoice gave its sale back; neither takes its memos along
+    // when deleted, so the memo would be left naming a number no longer on file.
+    if (quote || voided)
+        return abc::refusal(invoice + " is " + (quote ? "a Quote" : "a Void Invoice") +
+                            ": only an Invoice can be credited.");
     if (!rt::equal_nocase(customer, rt::CLIP(memo.CustomerNo)))
         return abc::refusal(invoice + " is Customer " + customer + "'s: the Credit Memo of Customer " +
                             rt::CLIP(memo.CustomerNo) + " cannot credit it.");
