@@ -235,14 +235,19 @@ Failure refuse_effects(const MemoState& was, const MemoState& now, const MemoEff
                        const SetUpRecord& set) {
     const std::string memo = "Credit memo " + std::to_string(now.memo_no() ? now.memo_no() : was.memo_no());
     // A number it returned from one invoice, the memo turned to another that did not sell it:
-    // that invoice would be credited for it, and the one that sold it would hold it again.
+    // that invoice would be credited for it, and the one that sold it would hold it again (beside
+    // the invoice that sold it since, when it was sold again).
     for (const auto& [key, r] : after.serials) {
         auto b = before.serials.find(key);
         if (b == before.serials.end() || b->second.invoice == r.invoice || r.invoice == 0) continue;
         const auto holders = live_holders(r.stock_no, r.serial);
         if (std::find(holders.begin(), holders.end(), r.invoice) != holders.end()) continue;
-        if (!fetch_serial(r.stock_no, r.serial) || SEN.COUNTER != 1) continue;
-        const std::string from = holders.empty() ? "" : " from invoice " + std::to_string(holders.front());
+        if (!fetch_serial(r.stock_no, r.serial)) continue;
+        // Where it came from: the memo's invoice, or for a memo of none while the number is in
+        // stock, the invoice whose line holds it (sold again, a holder may be the later sale).
+        int32_t from_no = b->second.invoice;
+        if (from_no == 0 && SEN.COUNTER == 1 && !holders.empty()) from_no = holders.front();
+        const std::string from = from_no == 0 ? "" : " from invoice " + std::to_string(from_no);
         return abc::refusal(memo + " returned " + serial_words(r.stock_no, r.serial) + from + ", which invoice " +
                             std::to_string(r.invoice) + " did not sell: delete that line before crediting invoice " +
                             std::to_string(r.invoice) + ".");
