@@ -235,14 +235,19 @@ Failure refuse_effects(const MemoState& was, const MemoState& now, const MemoEff
                        const SetUpRecord& set) {
     const std::string memo = "Credit memo " + std::to_string(now.memo_no() ? now.memo_no() : was.memo_no());
     // A number it returned from one invoice, the memo turned to another that did not sell it:
-    // that invoice would be credited for it, and the one that sold it would hold it again.
+    // that invoice would be credited for it, and the one that sold it would hold it again (beside
+    // the invoice that sold it since, when it was sold again).
     for (const auto& [key, r] : after.serials) {
         auto b = before.serials.find(key);
         if (b == before.serials.end() || b->second.invoice == r.invoice || r.invoice == 0) continue;
         const auto holders = live_holders(r.stock_no, r.serial);
         if (std::find(holders.begin(), holders.end(), r.invoice) != holders.end()) continue;
-        if (!fetch_serial(r.stock_no, r.serial) || SEN.COUNTER != 1) continue;
-        const std::string from = holders.empty() ? "" : " from invoice " + std::to_string(holders.front());
+        if (!fetch_serial(r.stock_no, r.serial)) continue;
+        // Where it came from: the memo's invoice, or for a memo of none while the number is in
+        // stock, the invoice whose line holds it (sold again, a holder may be the later sale).
+        int32_t from_no = b->second.invoice;
+        if (from_no == 0 && SEN.COUNTER == 1 && !holders.empty()) from_no = holders.front();
+        const std::string from = from_no == 0 ? "" : " from invoice " + std::to_string(from_no);
         return abc::refusal(memo + " returned " + serial_words(r.stock_no, r.serial) + from + ", which invoice " +
                             std::to_string(r.invoice) + " did not sell: delete that line before crediting invoice " +
                             std::to_string(r.invoice) + ".");
@@ -539,7 +544,7 @@ Failure save_memo(CreditRecord& out, const std::string& operator_name, const Set
 // Cash a memo refunded has left the till: when the memo goes with its invoice, the refund stays on
 // the customer's account as money paid out (a payment on account of minus the refund), so the
 // payments the invoice leaves as credit are lowered by it.
-// A memo saved with a new invoice number credits an invoice of its own customer on file: one
+// A memo saved with a new invoice number credits a live invoice of its own customer on file: one
 // of another customer's would be paid by this customer's credit, and a number of none would
 // name nothing.
 Failure invoice_of_own_customer(const CreditRecord& memo) {
@@ -552,9 +557,15 @@ Failure invoice_of_own_customer(const CreditRecord& memo) {
     INV.InvoiceNo = memo.INVOICENO;
     const bool found = access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign;
     const std::string customer = rt::CLIP(INV.CustomerNo);
+    const bool quote = INV.Quotes != 0, voided = INV.VoidInvoice != 0;
     INV = kept;
     const std::string invoice = "Invoice " + std::to_string(memo.INVOICENO);
     if (!found) return abc::refusal(invoice + " is not on file: the Credit Memo cannot credit it.");
+    // A quote sold nothing and a void invoice gave its sale back; neither takes its memos along
+    // when deleted, so the memo would be left naming a number no longer on file.
+    if (quote || voided)
+        return abc::refusal(invoice + " is " + (quote ? "a Quote" : "a Void Invoice") +
+                            ": only an Invoice can be credited.");
     if (!rt::equal_nocase(customer, rt::CLIP(memo.CustomerNo)))
         return abc::refusal(invoice + " is Customer " + customer + "'s: the Credit Memo of Customer " +
                             rt::CLIP(memo.CustomerNo) + " cannot credit it.");

@@ -307,6 +307,13 @@ Failure delete_document(int32_t invoice_no, bool return_stock, double* kept_as_c
     return posting.run([&]() -> Failure {
         const DocumentState was = stored_state(invoice_no, false);
         if (!was.doc) return std::nullopt;
+        // An ordinary invoice's memos go with it (take_back_memos, first); a quote or a void
+        // invoice takes none along, and a memo left naming it would name a number not on file.
+        if (was.doc->Quotes || was.doc->VoidInvoice)
+            if (const auto memos = memos_against(invoice_no); !memos.empty())
+                return abc::refusal("Credit memo " + std::to_string(memos.front()) + " names " +
+                                    (was.doc->Quotes ? "quote " : "void invoice ") + std::to_string(invoice_no) +
+                                    ": clear the memo's invoice number before deleting it.");
         DocumentState gone;
         gone.quote_if_none = true;  // nothing left to hold stock
         if (auto f = post_change(was, gone, set, return_stock)) return f;

@@ -158,6 +158,12 @@ Failure post_change(const DocumentState& before, const DocumentState& after, con
             return abc::refusal("Invoice " + std::to_string(no) + " has payments of " + rt::CLIP(rt::FORMAT(paid.amount(), "@n-15.2")) +
                                 " recorded against it, and a quote holds no payment: it cannot become a quote.");
     }
+    // A memo credits what its invoice sold: a quote sells nothing, and deleted it takes no memo
+    // along, so the memo would be left naming a number no longer on file.
+    if (no != 0 && after.doc && after.doc->Quotes && !(before.doc && before.doc->Quotes))
+        if (const auto memos = memos_against(no); !memos.empty())
+            return abc::refusal("Credit memo " + std::to_string(memos.front()) + " was written against invoice " +
+                                std::to_string(no) + ": the invoice cannot become a quote while a credit memo names it.");
     // A memo's credit and its returned goods are its invoice customer's: moving the invoice alone
     // would leave the memo crediting someone who no longer holds what it credits.
     if (no != 0 && before.doc && after.doc && upper(before.doc->CustomerNo) != upper(after.doc->CustomerNo))

@@ -102,6 +102,40 @@ TEST_F(MemoSerials, AnInvoiceGoneAfterItsMemoReturnedANumberLeavesItWhereALiveLi
     }
 }
 
+// A memo returned a number (filled from the invoice that sold it, or of no invoice) that was sold
+// again since. Turning the memo to another invoice of the customer that did not sell it is
+// refused naming the number, as it is while the number is in stock: that invoice would be
+// credited for it, and the sale the return answered for would count again beside the new one.
+TEST_F(MemoSerials, AMemoIsNotTurnedToAnInvoiceThatDidNotSellTheNumberItReturnedOnceSoldAgain) {
+    for (bool of_invoice : {true, false}) {
+        SCOPED_TRACE(of_invoice ? "the memo of the invoice that sold it" : "a memo of no invoice");
+        const std::string number = of_invoice ? "A1" : "B2";
+        const int32_t a = sell(number, "C1");
+        ASSERT_NE(a, 0);
+        CreditRecord m = memo_of("C1", of_invoice ? a : 0);
+        std::vector<CrscriptionRecord> ml{memo_line("SER", 1, 120, true, number)};
+        const int32_t memo = test_posting::post_memo(m, ml);
+        ASSERT_NE(memo, 0);
+        const int32_t again = sell(number, "C1");
+        ASSERT_NE(again, 0);
+        InvoiceRecord other = invoice_of("C1");
+        std::vector<DescriptionRecord> lo{line("S1", 1, 20)};
+        const int32_t b = test_posting::post_invoice(other, lo);
+        ASSERT_NE(b, 0);
+        ASSERT_EQ(describe(check_folder(data())), "");
+
+        const CreditRecord as_saved = m;
+        m.INVOICENO = b;
+        const auto refused = postings::credits::save_credit_memo(m, "boss", &as_saved);
+        EXPECT_TRUE(refused) << "memo " << memo << " turned to invoice " << b;
+        if (refused) {
+            EXPECT_NE(refused->text.find("Serial number " + number), std::string::npos) << refused->text;
+        }
+        EXPECT_EQ(holder(number), again);
+        EXPECT_EQ(describe(check_folder(data())), "");
+    }
+}
+
 // A memo deleted with its goods taken out again: the number it returned is out of stock once more,
 // the invoice's line holding it, so its form refuses to rename or delete it.
 TEST_F(MemoSerials, ANumberAMemoReturnedAndTookOutAgainCannotBeRenamedOrDeleted) {

@@ -278,10 +278,9 @@ inline constexpr bool kDeliveredCustomerChanged = true;
 // A closeout while the clerk's recurring invoices are on file (mended: the walk's model gave them
 // new numbers, and took the closeout's refusal of numbers reaching one for a fault).
 inline constexpr bool kCloseoutBesideRecurring = true;
-// Kits taking more of a component than it has on hand (a row stored or raised, kits added): an
-// invoice deleted after leaves the component's back order above what its lines owe (FOUND.md,
-// "A component taken below nothing by a kit's rows").
-inline constexpr bool kKitsBeyondOnHand = false;
+// Kits taking more of a component than it has on hand (a row stored or raised, kits added; mended:
+// an invoice deleted without its goods takes its lines' back order along).
+inline constexpr bool kKitsBeyondOnHand = true;
 
 // What the clerk knows of one purchase order: its lines (one an item) and, once receiving has
 // made them, each item's row: what it still has due and what was entered and not posted.

@@ -38,7 +38,7 @@ inline void Clerk::move_kits(const std::string& kit, double kits) {
 }
 
 // Whether kits added (`kits` more of them, or a row's quantity used raised by `more` on `part`)
-// leave every component something on hand (kKitsBeyondOnHand off).
+// leave every component something on hand (always, while kKitsBeyondOnHand is on).
 inline bool Clerk::components_cover(const std::string& kit, double kits, const std::string& part, double more) const {
     if (kKitsBeyondOnHand) return true;
     const auto rows = kit_rows_.find(kit);

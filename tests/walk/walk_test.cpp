@@ -61,7 +61,19 @@ TEST_P(FormsWalkSeeds, TheFolderKeepsItsInvariantsAfterEveryStep) {
                   << invariants::describe(o.violations) << clerk::report(shortest, run(shortest));
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, FormsWalkSeeds, ::testing::Values(1u, 2u, 3u, 4u));
+// CLERK_SEEDS=FIRST-LAST (or one seed) walks those seeds instead of the suite's four.
+std::vector<uint64_t> walk_seeds() {
+    const char* named = std::getenv("CLERK_SEEDS");
+    if (!named || !*named) return {1u, 2u, 3u, 4u};
+    char* end = nullptr;
+    const uint64_t first = std::strtoull(named, &end, 10);
+    const uint64_t last = *end == '-' ? std::strtoull(end + 1, nullptr, 10) : first;
+    std::vector<uint64_t> seeds;
+    for (uint64_t s = first; s <= last && first > 0; ++s) seeds.push_back(s);
+    return seeds;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FormsWalkSeeds, ::testing::ValuesIn(walk_seeds()));
 
 // The check book's steps alone, many more of them than the mixed walk draws: entries of every
 // kind entered, changed, voided and deleted, the register's balance and the business expenses
