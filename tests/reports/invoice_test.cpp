@@ -95,22 +95,38 @@ protected:
         ASSERT_EQ(ACCESS_CUSTOMER->Update(), abc::Level::Benign);
         ACCESS_CUSTOMER->Close();
     }
+    // A payment of C1's invoice as the payment form posts it: the row, the invoice's amount paid
+    // and the balance together.
     void payment(int32_t invoice, const std::string& kind, double amount, const std::string& card = {}) {
-        ASSERT_EQ(ACCESS_FINANCE->Open(), abc::Level::Benign);
-        FIN = {};
-        FIN.InvoiceNo = invoice;
-        FIN.CustomerNo = "C1";
-        FIN.DisplayPaymentTerms = kind;
-        FIN.AmountPaid = amount;
-        FIN.CREDITCARDNO = card;
-        FIN.CreditCardAuthorizeNo = "4711";
-        FIN.CHECKNO = 1001;
-        FIN.Date = 80010;
-        ASSERT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
-        ACCESS_FINANCE->Close();
+        FinanceRecord row{};
+        row.InvoiceNo = invoice;
+        row.CustomerNo = "C1";
+        row.DisplayPaymentTerms = kind;
+        row.AmountPaid = amount;
+        row.CREDITCARDNO = card;
+        row.CreditCardAuthorizeNo = "4711";
+        row.CHECKNO = 1001;
+        row.Date = 80010;
+        row.MONTH = rt::MONTH(row.Date);
+        row.Year = rt::YEAR(row.Date);
+        postings::customers::complete_row(row);
+        for (auto* m : {ACCESS_FINANCE, ACCESS_INVOICE, ACCESS_CUSTOMER}) ASSERT_EQ(m->Open(), abc::Level::Benign);
+        {
+            abc::Transaction tx(nullptr, {&FINANCE, &INVOICE, &CUSTOMER});
+            ASSERT_TRUE(tx);
+            FIN = row;
+            ASSERT_FALSE(abc::insert(ACCESS_FINANCE));
+            row = FIN;
+            ASSERT_FALSE(postings::customers::apply_ledger_row(row, nullptr));
+            FIN = row;
+            ASSERT_FALSE(abc::update(ACCESS_FINANCE));
+            ASSERT_TRUE(tx.commit());
+        }
+        for (auto* m : {ACCESS_CUSTOMER, ACCESS_INVOICE, ACCESS_FINANCE}) m->Close();
+        reports_fixture::expect_checked("payment of invoice " + std::to_string(invoice));
     }
     // A typical invoice: lines with a serial number, a line discount and a comment, shipping,
-    // United States taxes, a card payment and a cheque, terms.
+    // United States taxes, terms, then paid by a card payment and a cheque.
     void typical_invoice(int32_t no = 1234) {
         add_invoices({{no, "C1",
                        {{"DRILL", 1, 129.99, "Cordless drill", "SN-778"},
@@ -120,7 +136,6 @@ protected:
                          i.SHIPPING = 12;
                          i.COUNTYTAXRATE = 0.01;
                          i.CITYTAXRATE = 0.005;
-                         i.AmountPaid = 100;
                      });
         edit_invoice(no, [](InvoiceRecord& i) {
             i.SName = "Cy Carter";

@@ -29,6 +29,7 @@
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
+#include "tests/support/fixture_data.h"
 #include "tests/support/golden.h"
 #include "tests/support/posting.h"
 #include "tests/tables/fixture.h"
@@ -268,17 +269,12 @@ protected:
         return set;
     }
 
-    // Invoices with their plain taxable lines at `tax_rate`, made as the invoice form makes them
+    // Invoices with their plain taxable lines at `tax_rate`, saved as the invoice form saves them
     // under the company's tax system; `terms` sets what the invoice adds (shipping, discount,
-    // other rates, a payment) before its amounts are made.
+    // other rates, a payment) before it is saved. A payment is then posted on its date as the
+    // payment form posts it.
     void add_invoices(const std::vector<Invoice>& list, double tax_rate = 0.05,
                       const std::function<void(InvoiceRecord&)>& terms = {}) {
-        const SetUpRecord setup = company_setup();
-        // Stored as they are, numbers and all (the managers would number them anew).
-        rt::file::OPEN(INVOICE);
-        ASSERT_TRUE(rt::ERRORCODE() == 0 || rt::ERRORCODE() == 52);
-        rt::file::OPEN(DESCRIPTION);
-        ASSERT_TRUE(rt::ERRORCODE() == 0 || rt::ERRORCODE() == 52);
         for (const Invoice& inv : list) {
             InvoiceRecord doc{};
             doc.InvoiceNo = inv.no;
@@ -290,13 +286,15 @@ protected:
             doc.DISPLAYCURRENCYTYPE = "";
             doc.TAXRATE = tax_rate;
             if (terms) terms(doc);
+            const double paid = doc.AmountPaid;
+            doc.AmountPaid = doc.AmountOwed = 0;
             std::vector<DescriptionRecord> lines;
             int32_t item = 0;
             for (const Line& l : inv.lines) {
+                // A serial number sold is one in stock, as the line form offers them.
+                if (!l.serial.empty()) { ASSERT_TRUE(test_posting::add_serial(l.stock, l.serial)) << l.serial; }
                 DescriptionRecord d{};
-                d.InvoiceNo = inv.no;
                 d.ItemNo = ++item;
-                d.CustomerNo = inv.customer;
                 d.StockNo = l.stock;
                 d.QUANTITY = l.quantity;
                 d.PRICE = l.price;
@@ -308,30 +306,24 @@ protected:
                 d.TAXABLE = 1;
                 lines.push_back(d);
             }
-            test_posting::make_invoice(doc, lines, setup);
-            for (const DescriptionRecord& d : lines) {
-                DEC = d;
-                rt::file::ADD(DESCRIPTION);
-                ASSERT_EQ(rt::ERRORCODE(), 0);
+            reports_fixture::post_invoice(doc, lines);
+            if (paid != 0) {
+                ASSERT_FALSE(inv.quote) << "quote " << inv.no << " paid: no payment lands on a quote";
+                ASSERT_TRUE(test_posting::post_payment(inv.no, inv.customer, paid, doc.Date)) << "invoice " << inv.no;
             }
-            INV = doc;
-            rt::file::ADD(INVOICE);
-            ASSERT_EQ(rt::ERRORCODE(), 0);
         }
-        rt::file::CLOSE(DESCRIPTION);
-        rt::file::CLOSE(INVOICE);
+        reports_fixture::expect_checked("the invoices added");
     }
 
-    // Changes one stored invoice.
+    // Changes one stored invoice's terms as the invoice form saves them.
     template <class F>
     void edit_invoice(int32_t no, F edit) {
-        ASSERT_EQ(ACCESS_INVOICE->Open(), abc::Level::Benign);
-        INV = {};
-        INV.InvoiceNo = no;
-        ASSERT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
-        edit(INV);
-        ASSERT_EQ(ACCESS_INVOICE->Update(), abc::Level::Benign);
-        ACCESS_INVOICE->Close();
+        InvoiceRecord doc = test_posting::invoice_on_file(no);
+        ASSERT_EQ(doc.InvoiceNo, no);
+        edit(doc);
+        test_posting::total_stored(doc);
+        const abc::Failure f = postings::sales::save_document(doc).failure;
+        ASSERT_FALSE(f) << "invoice " << no << ": " << f->text;
     }
 
     std::string printed_mark(int32_t no) {

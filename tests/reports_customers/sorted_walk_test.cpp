@@ -95,21 +95,26 @@ protected:
             {"C1", "Abbott", "Ruth", ""},   {"C5", "abbott", "ruth", ""}, {"C6", "Abbott", "Ruthie", ""},
             {"C7", "Ab", "", ""},           {"C3", "", "", "Cobalt Ltd"}, {"C8", "\xc3\x89mile", "Zola", ""},
             {"C9", "Zed", "Amy", "Zed Co"}, {"C10", "ABBOTT", "Ruth", ""}, {"C2", "Baker", "Tom", "Baker & Sons"}};
-        std::vector<int32_t> numbers;
+        // The customers the ledger fixture lacks, on file as the customer form adds them.
+        for (const auto& n : names)
+            if (rt::blank(test_posting::customer_on_file(n[0]).CustomerNo))
+                reports_fixture::store("CUSTOMER", {{"CustomerNo", n[0]}, {"LName", n[1]}, {"FName", n[2]},
+                                                    {"Customer", n[2] + " " + n[1]}, {"Company", n[3]}});
+        reports_fixture::count_parties();
         for (int no = 45; no >= 1; --no) {
             const auto& n = names[size_t(no) % names.size()];
             const double total = 10 + no;
-            const double paid = no % 3 == 0 ? total : no % 5 == 0 ? total / 2 : 0;
-            reports_fixture::store("INVOICE", {{"InvoiceNo", std::to_string(no)}, {"CustomerNo", n[0]}, {"LName", n[1]},
-                                               {"FName", n[2]}, {"Customer", n[2] + " " + n[1]}, {"Company", n[3]},
-                                               {"Date", iso(rt::TODAY() - (no * 37) % 150)}, {"AmountPaid", std::to_string(paid)},
-                                               {"POnumber", "PO-" + std::to_string(no % 4)},
-                                               {"Quotes", no % 11 == 0 ? "1" : "0"}, {"VoidInvoice", no % 13 == 0 ? "1" : "0"}});
-            reports_fixture::store("DESCRIPTION", {{"InvoiceNo", std::to_string(no)}, {"ItemNo", "1"}, {"QUANTITY", "1"},
-                                                   {"PRICE", std::to_string(total)}});
-            numbers.push_back(no);
+            // A quote takes no payment.
+            const bool quote = no % 11 == 0;
+            const double paid = quote ? 0 : no % 3 == 0 ? total : no % 5 == 0 ? total / 2 : 0;
+            reports_fixture::add_invoice({{"InvoiceNo", std::to_string(no)}, {"CustomerNo", n[0]}, {"LName", n[1]},
+                                          {"FName", n[2]}, {"Customer", n[2] + " " + n[1]}, {"Company", n[3]},
+                                          {"Date", iso(rt::TODAY() - (no * 37) % 150)}, {"AmountPaid", std::to_string(paid)},
+                                          {"POnumber", "PO-" + std::to_string(no % 4)}, {"Quotes", quote ? "1" : "0"},
+                                          {"VoidInvoice", no % 13 == 0 ? "1" : "0"}},
+                                         {{{"ItemNo", "1"}, {"QUANTITY", "1"}, {"PRICE", std::to_string(total)}}});
         }
-        reports_fixture::post_invoices(numbers);
+        reports_fixture::expect_checked("the invoices of the sorted orders");
     }
     // The pages of `l` walked in its key's order, sorted in memory, sorted through files, and
     // read by several threads and sorted through files.

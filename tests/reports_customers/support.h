@@ -105,22 +105,19 @@ protected:
             {10, "C1", 10, 25, 25},   {11, "C2", 5, 10, 25},    {12, "C1", 3, 25, 0, 1},
             {13, "C2", 3, 35, 0, 0, 1}, {14, "C4", 3, 12, 12},
         };
-        std::vector<int32_t> numbers;
         const std::map<std::string, std::vector<std::string>> names = {
             {"C1", {"Abbott", "Ruth", "Ruth Abbott", "Abbott Farms"}}, {"C2", {"Baker", "Tom", "Tom Baker", "Baker & Sons"}},
             {"C3", {"", "", "", "Cobalt Ltd"}},                     {"C4", {"Dunn", "Ada", "Ada Dunn", ""}}};
         for (const I& i : invoices) {
             const auto& n = names.at(i.customer);
-            reports_fixture::store("INVOICE", {{"InvoiceNo", std::to_string(i.no)}, {"CustomerNo", i.customer},
-                                               {"LName", n[0]}, {"FName", n[1]}, {"Customer", n[2]}, {"Company", n[3]},
-                                               {"Date", iso(rt::TODAY() - i.age)}, {"AmountPaid", std::to_string(i.paid)},
-                                               {"POnumber", "PO-" + std::to_string(i.no)}, {"Quotes", std::to_string(i.quote)},
-                                               {"VoidInvoice", std::to_string(i.voided)}});
-            reports_fixture::store("DESCRIPTION", {{"InvoiceNo", std::to_string(i.no)}, {"ItemNo", "1"}, {"QUANTITY", "1"},
-                                                   {"PRICE", std::to_string(i.total)}});
-            numbers.push_back(i.no);
+            reports_fixture::add_invoice({{"InvoiceNo", std::to_string(i.no)}, {"CustomerNo", i.customer},
+                                          {"LName", n[0]}, {"FName", n[1]}, {"Customer", n[2]}, {"Company", n[3]},
+                                          {"Date", iso(rt::TODAY() - i.age)}, {"AmountPaid", std::to_string(i.paid)},
+                                          {"POnumber", "PO-" + std::to_string(i.no)}, {"Quotes", std::to_string(i.quote)},
+                                          {"VoidInvoice", std::to_string(i.voided)}},
+                                         {{{"ItemNo", "1"}, {"QUANTITY", "1"}, {"PRICE", std::to_string(i.total)}}});
         }
-        reports_fixture::post_invoices(numbers);
+        reports_fixture::expect_checked("the invoices of the balances");
     }
 };
 

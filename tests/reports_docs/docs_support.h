@@ -132,14 +132,9 @@ protected:
         });
     }
 
-    // Memos made as the credit memo form makes them: taxable lines at 5 %, their restocking
+    // Memos saved as the credit memo form saves them: taxable lines at 5 %, their restocking
     // fees a percentage of their amounts.
     void add_memos(const std::vector<Memo>& list) {
-        const SetUpRecord setup = company_setup();
-        rt::file::OPEN(CREDIT);
-        ASSERT_TRUE(rt::ERRORCODE() == 0 || rt::ERRORCODE() == 52);
-        rt::file::OPEN(CRSCRIPTION);
-        ASSERT_TRUE(rt::ERRORCODE() == 0 || rt::ERRORCODE() == 52);
         for (const Memo& m : list) {
             CreditRecord memo{};
             memo.CreditMemoNo = m.no;
@@ -170,49 +165,35 @@ protected:
                 }
                 lines.push_back(c);
             }
-            test_posting::make_memo(memo, lines, setup);
             memo.TOTALITEMS = item;
-            for (const CrscriptionRecord& c : lines) {
-                CRS = c;
-                rt::file::ADD(CRSCRIPTION);
-                ASSERT_EQ(rt::ERRORCODE(), 0);
-            }
-            CRE = memo;
-            rt::file::ADD(CREDIT);
-            ASSERT_EQ(rt::ERRORCODE(), 0);
+            reports_fixture::reserve("CREDIT", "CreditMemoNo", m.no);
+            ASSERT_EQ(test_posting::post_memo(memo, lines), m.no) << "credit memo " << m.no;
         }
-        rt::file::CLOSE(CRSCRIPTION);
-        rt::file::CLOSE(CREDIT);
+        reports_fixture::expect_checked("the credit memos added");
     }
 
+    // A memo's terms changed and saved as the memo form saves them: its lines priced again on
+    // the new terms and stored, then the memo.
     template <class F>
     void edit_memo(int32_t no, F edit) {
         ASSERT_EQ(ACCESS_CREDIT->Open(), abc::Level::Benign);
         CRE = {};
         CRE.CreditMemoNo = no;
         ASSERT_EQ(ACCESS_CREDIT->Fetch(CRE_CreditMemoNo_Key), abc::Level::Benign);
-        edit(CRE);
-        // Its amounts made again from its lines, as the form makes them on a change of its terms.
         CreditRecord memo = CRE;
+        ACCESS_CREDIT->Close();
+        edit(memo);
         std::vector<CrscriptionRecord> lines;
         ASSERT_EQ(ACCESS_CRSCRIPTION->Open(), abc::Level::Benign);
         CRS = {};
         CRS.CreditMemoNo = no;
         rt::file::SET(CRS_CreditMemoNo_Key, CRS_CreditMemoNo_Key);
         while (rt::file::NEXT(CRSCRIPTION), rt::ERRORCODE() == 0 && CRS.CreditMemoNo == no) lines.push_back(CRS);
-        test_posting::make_memo(memo, lines, company_setup());
-        for (const CrscriptionRecord& l : lines) {
-            CRS = {};
-            CRS.CreditMemoNo = no;
-            CRS.ItemNo = l.ItemNo;
-            ASSERT_EQ(ACCESS_CRSCRIPTION->Fetch(CRS_CreditMemoNo_Key), abc::Level::Benign);
-            CRS = l;
-            ASSERT_EQ(ACCESS_CRSCRIPTION->Update(), abc::Level::Benign);
-        }
         ACCESS_CRSCRIPTION->Close();
-        CRE = memo;
-        ASSERT_EQ(ACCESS_CREDIT->Update(), abc::Level::Benign);
-        ACCESS_CREDIT->Close();
+        test_posting::make_memo(memo, lines, company_setup(), test_posting::customer_on_file(rt::CLIP(memo.CustomerNo)));
+        for (auto& l : lines) ASSERT_FALSE(postings::credits::store_credit_line(l)) << "memo " << no << " line " << l.ItemNo;
+        ASSERT_FALSE(postings::credits::save_credit_memo(memo, "boss")) << "memo " << no;
+        reports_fixture::expect_checked("credit memo " + std::to_string(no) + " changed");
     }
 
     std::string memo_mark(int32_t no) {
@@ -241,15 +222,11 @@ protected:
             ASSERT_EQ(ACCESS_VENDOR->Insert(), abc::Level::Benign);
         }
         ACCESS_VENDOR->Close();
+        reports_fixture::count_parties();
     }
 
-    // Orders made as the purchase order form makes them.
+    // Orders saved as the purchase order form saves them.
     void add_orders(const std::vector<Order>& list) {
-        const SetUpRecord setup = company_setup();
-        rt::file::OPEN(PURORDER);
-        ASSERT_TRUE(rt::ERRORCODE() == 0 || rt::ERRORCODE() == 52);
-        rt::file::OPEN(PURDESCRIPTION);
-        ASSERT_TRUE(rt::ERRORCODE() == 0 || rt::ERRORCODE() == 52);
         for (const Order& o : list) {
             PurOrderRecord order{};
             order.POrderNo = o.no;
@@ -261,9 +238,7 @@ protected:
             int32_t item = 0;
             for (const OrderLine& l : o.lines) {
                 PurDescriptionRecord d{};
-                d.PurOrderNo = o.no;
                 d.ItemNo = ++item;
-                d.Vendor = o.vendor;
                 d.PARTNO = l.part;
                 d.QUANTITY = l.quantity;
                 d.COST = l.cost;
@@ -273,48 +248,41 @@ protected:
                 d.PACKAGESIZEORDER = "Box";
                 lines.push_back(d);
             }
-            test_posting::make_order(order, lines, setup);
-            for (const PurDescriptionRecord& d : lines) {
-                PUD = d;
-                rt::file::ADD(PURDESCRIPTION);
-                ASSERT_EQ(rt::ERRORCODE(), 0);
-            }
-            PUR = order;
-            rt::file::ADD(PURORDER);
-            ASSERT_EQ(rt::ERRORCODE(), 0);
+            reports_fixture::reserve("PURORDER", "POrderNo", o.no);
+            ASSERT_EQ(test_posting::post_order(order, lines), o.no) << "purchase order " << o.no;
         }
-        rt::file::CLOSE(PURDESCRIPTION);
-        rt::file::CLOSE(PURORDER);
+        reports_fixture::expect_checked("the purchase orders added");
     }
 
+    // An order's terms changed and saved as the order form saves them: its lines priced again on
+    // the new terms and stored, then the order.
     template <class F>
     void edit_order(int32_t no, F edit) {
         ASSERT_EQ(ACCESS_PURORDER->Open(), abc::Level::Benign);
         PUR = {};
         PUR.POrderNo = no;
         ASSERT_EQ(ACCESS_PURORDER->Fetch(PUR_POrderNo_Key), abc::Level::Benign);
-        edit(PUR);
-        // Its amounts made again from its lines, as the form makes them on a change of its terms.
         PurOrderRecord order = PUR;
+        ACCESS_PURORDER->Close();
+        edit(order);
         std::vector<PurDescriptionRecord> lines;
         ASSERT_EQ(ACCESS_PURDESCRIPTION->Open(), abc::Level::Benign);
         PUD = {};
         PUD.PurOrderNo = no;
         rt::file::SET(PUD_PurOrderNo_Key, PUD_PurOrderNo_Key);
         while (rt::file::NEXT(PURDESCRIPTION), rt::ERRORCODE() == 0 && PUD.PurOrderNo == no) lines.push_back(PUD);
-        test_posting::make_order(order, lines, company_setup());
-        for (const PurDescriptionRecord& l : lines) {
-            PUD = {};
-            PUD.PurOrderNo = no;
-            PUD.ItemNo = l.ItemNo;
-            ASSERT_EQ(ACCESS_PURDESCRIPTION->Fetch(PUD_PurOrderItem_Key), abc::Level::Benign);
-            PUD = l;
-            ASSERT_EQ(ACCESS_PURDESCRIPTION->Update(), abc::Level::Benign);
-        }
         ACCESS_PURDESCRIPTION->Close();
-        PUR = order;
-        ASSERT_EQ(ACCESS_PURORDER->Update(), abc::Level::Benign);
-        ACCESS_PURORDER->Close();
+        VendorRecord vendor{};
+        ASSERT_EQ(ACCESS_VENDOR->Open(), abc::Level::Benign);
+        VEN = {};
+        VEN.Vendor = order.Vendor;
+        if (ACCESS_VENDOR->TryFetch(VEN_Vendor_Key) == abc::Level::Benign) vendor = VEN;
+        ACCESS_VENDOR->Close();
+        test_posting::make_order(order, lines, company_setup(), vendor);
+        for (auto& l : lines)
+            ASSERT_FALSE(postings::purchasing::store_order_line(l, order, false)) << "order " << no << " line " << l.ItemNo;
+        ASSERT_FALSE(postings::purchasing::save_order(order)) << "order " << no;
+        reports_fixture::expect_checked("purchase order " + std::to_string(no) + " changed");
     }
 
     std::string order_mark(int32_t no) {

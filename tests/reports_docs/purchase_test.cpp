@@ -54,9 +54,11 @@ TEST_F(PurchaseTest, AnOrderInAForeignCurrencyPrintsConvertedLinesTaxesAndShipTo
         p.SName = "Dock Office";
         p.SHIPPING = 5;
         p.VENDORDISCOUNT = 2;
-        p.AmountPaid = 10;
         p.Memos = "Deliver before noon.";
     });
+    // 10.00 paid on it, as its payment form posts it.
+    ASSERT_TRUE(test_posting::pay_order(12, 10, 80000));
+    reports_fixture::expect_checked("order 12 paid");
     Capture cap;
     GLO.PURCHASEORDERNO = 12;
     PRN_PURCHASEORDER();

@@ -362,11 +362,24 @@ TEST_F(StockListingsTest, CategoriesCountTheirCategoriesAndSubCategoriesPerGroup
 
 TEST_F(StockListingsTest, ReceivedKeepsARunningTotalCostAtTheFootOfEveryPage) {
     // 54.246 received in March (5 x 1.25 + 12 x 0.333 + 4 x 11), and sixty receipts of 1.00
-    // more: several pages.
-    for (int i = 0; i < 60; ++i)
-        reports_fixture::store("STSTREND", {{"RECORDNO", std::to_string(100 + i)}, {"StockNo", "Z100"},
-                                            {"DATERECEIVED", "@2026-03-21"}, {"AMOUNTRECEIVED", "1"},
-                                            {"COST", "1"}, {"Vendor", "Bolt Supply"}});
+    // more, each an order of one unit received as the receive form posts it: several pages.
+    for (int i = 0; i < 60; ++i) {
+        PurOrderRecord order{};
+        order.POrderNo = 600 + i;
+        order.Vendor = "Bolt Supply";
+        order.AccountNo = "BS-01";
+        order.Date = rt::DATE(3, 21, 2026);
+        PurDescriptionRecord line{};
+        line.ItemNo = 1;
+        line.StockNo = "Z100";
+        line.QUANTITY = 1;
+        line.COST = 1;
+        std::vector<PurDescriptionRecord> lines{line};
+        reports_fixture::reserve("PURORDER", "POrderNo", order.POrderNo);
+        ASSERT_EQ(test_posting::post_order(order, lines), order.POrderNo);
+        ASSERT_EQ(test_posting::receive(order.POrderNo, {{"Z100", 1}}, order.Date), 1) << "order " << order.POrderNo;
+    }
+    reports_fixture::expect_checked("the sixty receipts");
     const auto pages = run_dated("PRN:INVENTORYRECEIVED");
     ASSERT_GE(pages.size(), 2u);
     double before = 0;

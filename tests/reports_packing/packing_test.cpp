@@ -79,25 +79,21 @@ protected:
         });
     }
 
-    // Lines 1..n of an invoice, in one transaction.
+    // Lines 1..n added to an invoice as the line form stores them, the invoice saved again.
     void add_lines(int32_t invoice, int n) {
-        namespace fs = rt::file;
-        fs::OPEN(DESCRIPTION);
-        fs::LOGOUT(1, {&DESCRIPTION});
+        std::vector<DescriptionRecord> lines;
         for (int i = 1; i <= n; ++i) {
-            DEC = {};
-            DEC.InvoiceNo = invoice;
-            DEC.ItemNo = i;
-            DEC.StockNo = "PART-" + std::to_string(i);
-            DEC.QUANTITY = i;
-            DEC.PACKAGESIZE = "Each";
-            DEC.LOCATION = "R-" + std::to_string(i % 4);
-            DEC.DESCRIPTION = "Part number " + std::to_string(i);
-            fs::ADD(DESCRIPTION);
+            DescriptionRecord l{};
+            l.ItemNo = i;
+            l.StockNo = "PART-" + std::to_string(i);
+            l.QUANTITY = i;
+            l.PACKAGESIZE = "Each";
+            l.LOCATION = "R-" + std::to_string(i % 4);
+            l.DESCRIPTION = "Part number " + std::to_string(i);
+            lines.push_back(l);
         }
-        fs::COMMIT();
-        fs::CLOSE(DESCRIPTION);
-        reports_fixture::post_invoices({invoice});
+        reports_fixture::add_lines(invoice, lines);
+        reports_fixture::expect_checked("invoice " + std::to_string(invoice) + " with its lines added");
     }
 
     std::vector<LabelCall> labels() {

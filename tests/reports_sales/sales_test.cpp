@@ -88,19 +88,16 @@ TEST_F(SalesListingsTest, EveryMemberFitsItsPageWithItsTextsApart) {
 // A year of large sales: taxes of a million print as figures (no "###"), and the money columns
 // stay apart on every line, the totals' too.
 TEST_F(SalesListingsTest, TotalsOfMillionsPrintWholeAndApart) {
-    using reports_fixture::store;
     // Eighteen invoices of 899,999.99 at 6.25 % (56,250.00 each), shipping 9,999.99 taxed.
-    std::vector<int32_t> numbers;
     for (int32_t no = 221; no <= 238; ++no) {
         const std::string n = std::to_string(no);
-        store("INVOICE", {{"InvoiceNo", n}, {"CustomerNo", "C1"}, {"Date", "@2026-03-20"}, {"TAXRATE", "0.0625"},
-                          {"COUNTYTAXRATE", "0.01"}, {"CITYTAXRATE", "0.005"}, {"SHIPPING", "9999.99"},
-                          {"TAXSHIPPING", "1"}});
-        store("DESCRIPTION", {{"InvoiceNo", n}, {"ItemNo", "1"}, {"QUANTITY", "1"}, {"PRICE", "899999.99"},
-                              {"COST", "500000"}, {"TAXABLE", "1"}});
-        numbers.push_back(no);
+        reports_fixture::add_invoice({{"InvoiceNo", n}, {"CustomerNo", "C1"}, {"Date", "@2026-03-20"},
+                                      {"TAXRATE", "0.0625"}, {"COUNTYTAXRATE", "0.01"}, {"CITYTAXRATE", "0.005"},
+                                      {"SHIPPING", "9999.99"}, {"TAXSHIPPING", "1"}},
+                                     {{{"ItemNo", "1"}, {"QUANTITY", "1"}, {"PRICE", "899999.99"}, {"COST", "500000"},
+                                       {"TAXABLE", "1"}}});
     }
-    reports_fixture::post_invoices(numbers);
+    reports_fixture::expect_checked("the eighteen invoices");
     tax_system("United States (TAX)", false, true);
     Capture cap;
     run_answering(*reports::invoice_listing("PRN:INVOICELISTINGWITHTAX"));

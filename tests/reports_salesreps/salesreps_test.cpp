@@ -33,12 +33,8 @@ enum class Ask { None, Range, OneDate };
 class SalesRepsTest : public SalesFixture {
 protected:
     void SetUp() override {
-        // The sales fixture without the shipments it dates from today: those are stored with
-        // no payment rows, for the shipping listings alone, and this folder passes the check.
-        ListingFixture::SetUp();
-        reports_fixture::load(kSalesTests / "data/sales.txt");
-        GLO.STARTDATE = rt::DATE(3, 1, 2026);
-        GLO.ENDDATE = rt::DATE(3, 31, 2026);
+        // The sales fixture with its recent shipments, then the representatives' own documents.
+        SalesFixture::SetUp();
         reports_fixture::load(kHere / "data/reps.txt");
         GLO.CURRENCYNAME = "@n-12.2";
         GLO.CURRENCYNAME4 = "@n-13.5";

@@ -157,12 +157,9 @@ TEST_F(TaxConsolidations, AFewInvoicesOfAManyLinedFileGiveTheSameFigures) {
 
 TEST_F(TaxConsolidations, TaxesOfAMillionPrintAsFigures) {
     // Sixteen invoices of 999,999.99 on one day: 62,500.00 of state tax each, 1,000,000.00 in all.
-    fs::OPEN(INVOICE);
-    fs::OPEN(DESCRIPTION);
     for (int32_t no = 2001; no <= 2016; ++no)
         store_invoice({no, "CA2", TaxSystem::UnitedStates, day(2026, 2, 14), {{"SAW", 1, 999999.99}}});
-    fs::CLOSE(DESCRIPTION);
-    fs::CLOSE(INVOICE);
+    reports_fixture::expect_checked("the sixteen invoices");
     for (const char* member : {"PRN:TAXDAILYTOTALSALE", "PRN:TAXANNUALSTATE"}) {
         const std::string text = join_pages(run(member, day(2026, 2, 14), day(2026, 2, 14)));
         EXPECT_EQ(text.find('#'), std::string::npos) << member << "\n" << text;
@@ -234,12 +231,9 @@ TEST_F(TaxConsolidations, AHandedOverQueryReplacesThePeriodButNeverCountsAVoidIn
 // off, and leaves sales below a cent on each invoice: the totals are the sums of the figures the
 // lines print, in cents, and those are what the invoices charged.
 TEST_F(TaxConsolidations, TotalsAreTheSumsOfThePrintedLines) {
-    fs::OPEN(INVOICE);
-    fs::OPEN(DESCRIPTION);
     for (int n = 0; n < 3; ++n)  // 33.00 less 2.00 / 1.1: 31.18 each, 93.54 together
         store_invoice({2001 + n, "AU1", TaxSystem::Australia, day(2026, 3, 10 + n), {{"HAT", 1, 33}}, 2, false});
-    fs::CLOSE(DESCRIPTION);
-    fs::CLOSE(INVOICE);
+    reports_fixture::expect_checked("the three invoices");
     company(TaxSystem::Australia);
     const auto pages = run("PRN:TAXDAILYTOTALSALE", day(2026, 3, 10), day(2026, 3, 12));
     ASSERT_FALSE(pages.empty());
@@ -268,11 +262,13 @@ TEST_F(TaxConsolidations, TotalsAreTheSumsOfThePrintedLines) {
 // labour) alone: what the invoice's subtotal differs from its lines by, a discount by amount, a
 // cent above them or a line stored net of its discount, stays with the taxable sales.
 TEST_F(TaxConsolidations, UnderAustralianGstTheNonTaxableSalesAreTheUntaxedLinesAlone) {
-    fs::OPEN(INVOICE);
-    fs::OPEN(DESCRIPTION);
     store_invoice({3001, "AU1", TaxSystem::Australia, day(2026, 3, 10), {{"HAT", 2, 33, true, 10}, {"MAP", 1, 20, false}}, 11, false});
     store_invoice({3002, "AU1", TaxSystem::Australia, day(2026, 3, 11), {{"HAT", 1, 33}, {"MAP", 1, 20, false}}});
     store_invoice({3003, "AU1", TaxSystem::Australia, day(2026, 3, 12), {{"HAT", 1, 33, true, 10}, {"MAP", 1, 20, false}}});
+    reports_fixture::expect_checked("the three invoices as saved");
+    // Then as an older installation changed them.
+    fs::OPEN(INVOICE);
+    fs::OPEN(DESCRIPTION);
     // 3002's subtotal a rounding cent above its lines.
     INV.InvoiceNo = 3002;
     fs::GET(INVOICE, INV_InvoiceNo_Key);

@@ -83,66 +83,48 @@ protected:
         });
     }
 
-    // An invoice a test adds, INVOICE and DESCRIPTION open.
+    // An invoice a test adds, saved as the invoice form saves it under the system it was made
+    // under, then paid in full as the payment form posts it, or voided as the invoice list voids it.
     static void store_invoice(const TaxInvoice& t) {
-        namespace ts = domain;
-        {
-            SetUpRecord setup{};
-            setup.DISPLAYTAXTYPE = system_name(t.system);
-            CustomerRecord customer{};
-            InvoiceRecord doc{};
-            doc.InvoiceNo = t.no;
-            doc.CustomerNo = t.customer;
-            doc.Date = t.date;
-            doc.Year = rt::YEAR(t.date);
-            doc.Month = rt::MONTH(t.date);
-            doc.TAXRATE = t.system == TaxSystem::CanadianGstPst ? 0.08
-                          : t.system == TaxSystem::CanadianHst   ? 0.13
-                          : t.system == TaxSystem::UnitedStates  ? 0.0625
-                          : t.system == TaxSystem::European      ? 0.19
-                          : t.system == TaxSystem::International ? 0.09
-                                                                 : 0.10;
-            doc.GSTTAXRATE = t.system == TaxSystem::CanadianGstPst ? 0.05 : 0;
-            doc.COUNTYTAXRATE = t.system == TaxSystem::UnitedStates ? 0.01 : 0;
-            doc.CITYTAXRATE = t.system == TaxSystem::UnitedStates ? 0.005 : 0;
-            doc.CUSTOMERDISCOUNT = t.discount;
-            doc.USEPERCENTDISCOUNT = t.percent;
-            doc.SHIPPING = t.shipping;
-            doc.TAXSHIPPING = t.shipping != 0;
-            doc.Quotes = t.quote;
-            doc.VoidInvoice = t.voided;
-            const ts::LineRules rules = ts::line_rules(setup, doc, customer);
-            std::vector<DescriptionRecord> lines;
-            int32_t item = 0;
-            for (const TaxLine& l : t.lines) {
-                DescriptionRecord d{};
-                d.InvoiceNo = t.no;
-                d.ItemNo = ++item;
-                d.CustomerNo = t.customer;
-                d.StockNo = l.stock;
-                d.QUANTITY = l.quantity;
-                d.PRICE = l.price;
-                d.TAXABLE = l.taxable;
-                d.GSTTAXABLE = l.taxable;
-                d.LINEITEMDISCOUNT = l.discount;
-                d.LABORBUTTON = l.labour;
-                d.Date = t.date;
-                ts::compute_line(d, rules);
-                lines.push_back(d);
-            }
-            ts::compute_totals(doc, ts::sum_lines(lines), ts::document_rules(setup, customer, true));
-            if (t.paid) {
-                doc.AmountPaid = doc.TOTALDUE;
-                doc.AmountOwed = 0;
-            }
-            INV = doc;
-            fs::ADD(INVOICE);
-            ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
-            for (const auto& d : lines) {
-                DEC = d;
-                fs::ADD(DESCRIPTION);
-                ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
-            }
+        InvoiceRecord doc{};
+        doc.InvoiceNo = t.no;
+        doc.CustomerNo = t.customer;
+        doc.Date = t.date;
+        doc.TAXRATE = t.system == TaxSystem::CanadianGstPst ? 0.08
+                      : t.system == TaxSystem::CanadianHst   ? 0.13
+                      : t.system == TaxSystem::UnitedStates  ? 0.0625
+                      : t.system == TaxSystem::European      ? 0.19
+                      : t.system == TaxSystem::International ? 0.09
+                                                             : 0.10;
+        doc.GSTTAXRATE = t.system == TaxSystem::CanadianGstPst ? 0.05 : 0;
+        doc.COUNTYTAXRATE = t.system == TaxSystem::UnitedStates ? 0.01 : 0;
+        doc.CITYTAXRATE = t.system == TaxSystem::UnitedStates ? 0.005 : 0;
+        doc.CUSTOMERDISCOUNT = t.discount;
+        doc.USEPERCENTDISCOUNT = t.percent;
+        doc.SHIPPING = t.shipping;
+        doc.TAXSHIPPING = t.shipping != 0;
+        doc.Quotes = t.quote;
+        std::vector<DescriptionRecord> lines;
+        int32_t item = 0;
+        for (const TaxLine& l : t.lines) {
+            DescriptionRecord d{};
+            d.ItemNo = ++item;
+            d.StockNo = l.stock;
+            d.QUANTITY = l.quantity;
+            d.PRICE = l.price;
+            d.TAXABLE = l.taxable;
+            d.GSTTAXABLE = l.taxable;
+            d.LINEITEMDISCOUNT = l.discount;
+            d.LABORBUTTON = l.labour;
+            lines.push_back(d);
+        }
+        reports_fixture::under_tax_system(system_name(t.system), [&] { reports_fixture::post_invoice(doc, lines); });
+        if (t.paid) {
+            ASSERT_FALSE(t.quote) << "quote " << t.no << " paid: no payment lands on a quote";
+            ASSERT_TRUE(test_posting::post_payment(t.no, t.customer, doc.AmountOwed, t.date)) << "invoice " << t.no;
+        }
+        if (t.voided && !t.quote) {
+            ASSERT_FALSE(postings::sales::void_document(t.no, t.date, "")) << "invoice " << t.no << " voided";
         }
     }
 

@@ -244,6 +244,8 @@ void expect_lines_in_order(const char* document, const std::vector<Stated>& stat
             if (data::find_field(*e->decl, f)) expect_stated(document, no, *mine[i], f, figure(label, &made[i], f));
 }
 
+// An older version's documents as it stored them (load_as_stated): each one's amounts computed from
+// its lines, nothing else posted (no ledger rows, stock or running totals), as such a folder holds.
 inline void post_documents(const std::vector<Stated>& invoices, const std::vector<Stated>& invoice_lines,
                            const std::vector<Stated>& memos, const std::vector<Stated>& orders,
                            const std::vector<Stated>& memo_lines = {}, const std::vector<Stated>& order_lines = {}) {
@@ -377,19 +379,6 @@ inline void post_documents(const std::vector<Stated>& invoices, const std::vecto
             put_lines(PURDESCRIPTION, PUD, stored, made);
         }
     }
-}
-
-// Makes stored invoices again from their lines, as the invoice form saves them (after a test
-// added lines of its own).
-inline void post_invoices(const std::vector<int32_t>& numbers) {
-    std::vector<Stated> list;
-    for (int32_t no : numbers) list.push_back(Stated{.no = no, .figures = {}, .made_under = {}});
-    post_documents(list, {}, {}, {});
-}
-inline void post_orders(const std::vector<int32_t>& numbers) {
-    std::vector<Stated> list;
-    for (int32_t no : numbers) list.push_back(Stated{.no = no, .figures = {}, .made_under = {}});
-    post_documents({}, {}, {}, list);
 }
 
 // The running totals of check-book entries and business expenses stored as the fixture gives
@@ -593,6 +582,73 @@ inline Fields without(const Fields& fields, std::initializer_list<const char*> n
     return out;
 }
 
+// What the payments, the memos and the voids write: never given to a document's first save.
+inline const std::initializer_list<const char*> kPaidLater = {"AMOUNTPAID", "AMOUNTOWED", "DATEPAID", "VOIDINVOICE",
+                                                             "VOIDCREDITMEMO", "VOIDPURCHASEORDER", "VOIDDATE",
+                                                             "VOIDSALESMAN", "CREDITCHECK"};
+
+// An invoice (or quote) a test adds to a loaded folder, given as a fixture gives it: saved with its
+// lines as the invoice form saves it, its stated "AmountPaid" then paid on its date as the payment
+// form posts it, then voided as the invoice list voids it (a void quote is saved void). A quote
+// takes no payment: one stated paid is the test's fault.
+inline void add_invoice(const Fields& head, const std::vector<Fields>& lines) {
+    const InvoiceRecord stated_doc = record_of<InvoiceRecord>("INVOICE", head);
+    InvoiceRecord doc = record_of<InvoiceRecord>("INVOICE", without(head, kPaidLater));
+    if (stated_doc.Quotes && stated_doc.VoidInvoice) {
+        doc.VoidInvoice = 1;
+        doc.VOIDDATE = stated_doc.VOIDDATE;
+    }
+    std::vector<DescriptionRecord> made;
+    // A line's back order is what the stock on hand leaves it.
+    for (const Fields& l : lines)
+        made.push_back(record_of<DescriptionRecord>("DESCRIPTION", without(l, {"AMOUNTBACKORDERED", "BACKORDER"})));
+    post_invoice(doc, made);
+    if (stated_doc.AmountPaid != 0) {
+        ASSERT_FALSE(stated_doc.Quotes) << "quote " << doc.InvoiceNo << " stated paid: no payment lands on a quote";
+        ASSERT_TRUE(test_posting::post_payment(doc.InvoiceNo, rt::CLIP(doc.CustomerNo), stated_doc.AmountPaid, doc.Date))
+            << "payment of invoice " << doc.InvoiceNo;
+    }
+    if (stated_doc.VoidInvoice && !stated_doc.Quotes) {
+        ASSERT_FALSE(postings::sales::void_document(doc.InvoiceNo, stated_doc.VOIDDATE ? stated_doc.VOIDDATE : doc.Date,
+                                                    rt::CLIP(stated_doc.VOIDSALESMAN)))
+            << "invoice " << doc.InvoiceNo << " voided";
+    }
+}
+
+// Lines added to a stored invoice, as the line form stores each (priced on the invoice's terms,
+// its stock and back order moved), then the invoice totalled from its lines as stored and saved
+// again; in one transaction, as many lines as a test needs.
+inline void add_lines(int32_t invoice_no, std::vector<DescriptionRecord> lines) {
+    InvoiceRecord doc = test_posting::invoice_on_file(invoice_no);
+    ASSERT_EQ(doc.InvoiceNo, invoice_no) << "no invoice " << invoice_no << " to add lines to";
+    const SetUpRecord setup = test_posting::setup_on_file();
+    const CustomerRecord customer = test_posting::customer_on_file(rt::CLIP(doc.CustomerNo));
+    const domain::LineRules rules = domain::line_rules(setup, doc, customer);
+    postings::sales::PostingFiles files;
+    ASSERT_TRUE(files.ok());
+    abc::Transaction tx(nullptr, postings::sales::posting_files());
+    ASSERT_TRUE(tx);
+    for (DescriptionRecord& l : lines) {
+        l.InvoiceNo = invoice_no;
+        l.CustomerNo = doc.CustomerNo;
+        if (l.Date == 0) l.Date = doc.Date;
+        domain::compute_line(l, rules);
+        const abc::Failure f = postings::sales::store_line(l, doc.Quotes != 0, &doc);
+        ASSERT_FALSE(f) << "invoice " << invoice_no << " line " << l.ItemNo << " (" << l.StockNo << "): " << f->text;
+    }
+    // The form totals its lines as stored (their count included) before it saves.
+    domain::compute_totals(doc, domain::sum_lines(postings::sales::document_lines(invoice_no)),
+                           domain::document_rules(setup, customer, false));
+    const abc::Failure f = postings::sales::save_document(doc).failure;
+    ASSERT_FALSE(f) << "invoice " << invoice_no << ": " << f->text;
+    ASSERT_TRUE(tx.commit());
+}
+
+// The folder as the postings left it, held to the product's check.
+inline void expect_checked(const std::string& what) {
+    ASSERT_EQ(checking::describe(checking::check_folder("data")), "") << what;
+}
+
 template <class Record>
 Record on_file(rt::file::File& file, Record& buffer, const rt::file::Key& key, int32_t Record::*number, int32_t no) {
     Opened opened(file);
@@ -693,11 +749,8 @@ inline void load(const std::filesystem::path& path) {
             ASSERT_TRUE(holds(head, rt::UPPER(head) == "PURORDER" ? "POrderNo" : field, no))
                 << "fixture " << path << ": a " << line << " line of " << head << " " << no << ", which it does not hold";
         }
-    // What the payments, the memos and the voids write: never given to the first save.
-    static const auto kPaid = {"AMOUNTPAID", "AMOUNTOWED", "DATEPAID", "VOIDINVOICE", "VOIDCREDITMEMO",
-                               "VOIDPURCHASEORDER", "VOIDDATE", "VOIDSALESMAN", "CREDITCHECK"};
     for (const Block* b : of_kind("PURORDER")) {
-        PurOrderRecord order = record_of<PurOrderRecord>("PURORDER", without(b->fields, kPaid));
+        PurOrderRecord order = record_of<PurOrderRecord>("PURORDER", without(b->fields, kPaidLater));
         reserve("PURORDER", "POrderNo", order.POrderNo);
         std::vector<PurDescriptionRecord> lines;
         for (const Block& l : lines_for("PURDESCRIPTION", "PurOrderNo", order.POrderNo))
@@ -723,7 +776,7 @@ inline void load(const std::filesystem::path& path) {
         if (block.label != "INVOICE") continue;
         const Block* b = &block;
         const bool void_quote = field_of(*b, "Quotes") == "1" && field_of(*b, "VoidInvoice") == "1";
-        InvoiceRecord doc = record_of<InvoiceRecord>("INVOICE", without(b->fields, kPaid));
+        InvoiceRecord doc = record_of<InvoiceRecord>("INVOICE", without(b->fields, kPaidLater));
         if (void_quote) {
             doc.VoidInvoice = 1;
             doc.VOIDDATE = record_of<InvoiceRecord>("INVOICE", b->fields).VOIDDATE;
@@ -735,7 +788,7 @@ inline void load(const std::filesystem::path& path) {
         under_tax_system(b->made_under, [&] { post_invoice(doc, lines); });
     }
     for (const Block* b : of_kind("CREDIT")) {
-        CreditRecord memo = record_of<CreditRecord>("CREDIT", without(b->fields, kPaid));
+        CreditRecord memo = record_of<CreditRecord>("CREDIT", without(b->fields, kPaidLater));
         reserve("CREDIT", "CreditMemoNo", memo.CreditMemoNo);
         std::vector<CrscriptionRecord> lines;
         for (const Block& l : lines_for("CRSCRIPTION", "CreditMemoNo", memo.CreditMemoNo))

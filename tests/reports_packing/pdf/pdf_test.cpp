@@ -43,18 +43,17 @@ TEST_F(PdfTest, TaggedPackingListsCarryTheirOwnPageTotals) {
         s.ADDMEMOPICKLIST = 1;
         s.PRINTTOTALITEMS = 1;
     });
-    ASSERT_EQ(ACCESS_DESCRIPTION->Open(), abc::Level::Benign);
+    std::vector<DescriptionRecord> lines;
     for (int i = 1; i <= 35; ++i) {
-        DEC = {};
-        DEC.InvoiceNo = 5;
-        DEC.ItemNo = i;
-        DEC.StockNo = "PART-" + std::to_string(i);
-        DEC.QUANTITY = 1;
-        DEC.DESCRIPTION = "Part number " + std::to_string(i);
-        ASSERT_EQ(ACCESS_DESCRIPTION->Insert(), abc::Level::Benign);
+        DescriptionRecord l{};
+        l.ItemNo = i;
+        l.StockNo = "PART-" + std::to_string(i);
+        l.QUANTITY = 1;
+        l.DESCRIPTION = "Part number " + std::to_string(i);
+        lines.push_back(l);
     }
-    ACCESS_DESCRIPTION->Close();
-    reports_fixture::post_invoices({5});
+    reports_fixture::add_lines(5, lines);
+    reports_fixture::expect_checked("invoice 5 with its lines added");
     for (int32_t no : {5, 3}) tag_invoice(no);
     Capture cap;
     const std::string pdf = preview_to_pdf(cap, "packing");

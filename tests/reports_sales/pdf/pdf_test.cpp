@@ -57,18 +57,15 @@ TEST_F(SalesPdf, TheInvoiceListingWithTaxesReadsAcrossOneLandscapePage) {
 
 // A year of large sales: the totals of millions read on one line, apart, under their columns.
 TEST_F(SalesPdf, TotalsOfMillionsReadOnOneLine) {
-    using reports_fixture::store;
-    std::vector<int32_t> numbers;
     for (int32_t no = 221; no <= 238; ++no) {
         const std::string n = std::to_string(no);
-        store("INVOICE", {{"InvoiceNo", n}, {"CustomerNo", "C1"}, {"Date", "@2026-03-20"}, {"TAXRATE", "0.0625"},
-                          {"COUNTYTAXRATE", "0.01"}, {"CITYTAXRATE", "0.005"}, {"SHIPPING", "9999.99"},
-                          {"TAXSHIPPING", "1"}});
-        store("DESCRIPTION", {{"InvoiceNo", n}, {"ItemNo", "1"}, {"QUANTITY", "1"}, {"PRICE", "899999.99"},
-                              {"COST", "500000"}, {"TAXABLE", "1"}});
-        numbers.push_back(no);
+        reports_fixture::add_invoice({{"InvoiceNo", n}, {"CustomerNo", "C1"}, {"Date", "@2026-03-20"},
+                                      {"TAXRATE", "0.0625"}, {"COUNTYTAXRATE", "0.01"}, {"CITYTAXRATE", "0.005"},
+                                      {"SHIPPING", "9999.99"}, {"TAXSHIPPING", "1"}},
+                                     {{{"ItemNo", "1"}, {"QUANTITY", "1"}, {"PRICE", "899999.99"}, {"COST", "500000"},
+                                       {"TAXABLE", "1"}}});
     }
-    reports_fixture::post_invoices(numbers);
+    reports_fixture::expect_checked("the eighteen invoices");
     tax_system("United States (TAX)", false, true);
     const auto pages = to_pdf("PRN:INVOICELISTINGWITHTAX");
     ASSERT_FALSE(pages.empty());
