@@ -827,14 +827,11 @@ private:
         return given_up(browse, inv, before);
     }
     // A changed invoice given up keeps the lines its line forms stored, its totals following
-    // them, as the browse shows; what was typed in its header is dropped.
+    // them, as the browse shows; what was typed in its header is dropped. A line stored again as
+    // it was is priced again (its back order from the stock now, under the setting now, which the
+    // other station may have flipped): the total is read from the browse whatever the lines.
     bool given_up(Driven& browse, const Invoice& inv, const Invoice* before) {
         if (!before) return true;
-        bool changed = inv.lines.size() != before->lines.size();
-        for (size_t i = 0; !changed && i < inv.lines.size(); ++i)
-            changed = inv.lines[i].quantity != before->lines[i].quantity || inv.lines[i].stock != before->lines[i].stock ||
-                      inv.lines[i].serial != before->lines[i].serial;
-        if (!changed) return true;
         Invoice kept = *before;
         kept.lines = inv.lines;
         const auto headers = browse.headers("?LIST");
@@ -846,11 +843,21 @@ private:
         for (size_t r = 0; r < numbers.size() && r < totals.size(); ++r)
             if (int32_t(rt::to_number(numbers[r])) == kept.no) kept.total = money(totals[r]), found = true;
         if (!found) return fail("the given-up invoice " + std::to_string(kept.no) + " is not listed");
+        if (kept.total == before->total && kept.lines.size() == before->lines.size() && !line_changed(kept, *before))
+            return true;
         said("(invoice " + std::to_string(kept.no) + " listed at " + amount_text(kept.total) + ")");
         book(*before, -1);
         book(kept, +1);
         invoices_[kept.no] = kept;
         return true;
+    }
+
+    static bool line_changed(const Invoice& a, const Invoice& b) {
+        for (size_t i = 0; i < a.lines.size() && i < b.lines.size(); ++i)
+            if (a.lines[i].quantity != b.lines[i].quantity || a.lines[i].stock != b.lines[i].stock ||
+                a.lines[i].serial != b.lines[i].serial)
+                return true;
+        return false;
     }
 
     // A form whose save was refused, given up with Cancel.
