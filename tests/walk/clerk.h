@@ -808,10 +808,12 @@ private:
             // The close box asks: Yes saves, No gives the form up, Cancel keeps it open.
             const int answer = pick(std::vector<int>{rt::Button::Yes, rt::Button::No, rt::Button::Cancel});
             note(form, "", "close");
+            last_messages_.clear();
             if (!form.close()) return fail("the form did not take its close box");
             if (!answer_boxes({{"Update Cancelled", answer}, {"*", rt::Button::No}})) return false;
             if (!form.is_open()) {
-                if (answer != rt::Button::Yes) return given_up(browse, inv, before);
+                // Unasked (nothing typed since it opened), the form gave its document up.
+                if (answer != rt::Button::Yes || !asked_to_save()) return given_up(browse, inv, before);
                 if (before) book(*before, -1);
                 book(inv, +1);
                 invoices_[inv.no] = inv;
@@ -852,6 +854,12 @@ private:
         return true;
     }
 
+    // Whether the form's close box asked to save (last_messages_ cleared before the close).
+    bool asked_to_save() const {
+        for (const auto& m : last_messages_)
+            if (m.rfind("Update Cancelled", 0) == 0) return true;
+        return false;
+    }
     static bool line_changed(const Invoice& a, const Invoice& b) {
         for (size_t i = 0; i < a.lines.size() && i < b.lines.size(); ++i)
             if (a.lines[i].quantity != b.lines[i].quantity || a.lines[i].stock != b.lines[i].stock ||

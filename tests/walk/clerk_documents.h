@@ -230,9 +230,12 @@ inline bool Clerk::memo_finish(Driven& form, Memo& m, const Memo* before) {
     if (end == 9) {
         const int answer = pick(std::vector<int>{rt::Button::Yes, rt::Button::No, rt::Button::Cancel});
         note(form, "", "close");
+        last_messages_.clear();
         if (!form.close()) return fail("the memo form did not take its close box");
         if (!answer_boxes({{"Update Cancelled", answer}, {"*", rt::Button::No}})) return false;
-        if (!form.is_open()) return answer == rt::Button::Yes ? saved() : true;
+        // A new memo with nothing typed since it opened (a copy of one without lines) closes
+        // unasked, given up.
+        if (!form.is_open()) return answer == rt::Button::Yes && asked_to_save() ? saved() : true;
     }
     return give_up_form(form, "given up");
 }
