@@ -830,10 +830,12 @@ private:
             // The close box asks: Yes saves, No gives the form up, Cancel keeps it open.
             const int answer = pick(std::vector<int>{rt::Button::Yes, rt::Button::No, rt::Button::Cancel});
             note(form, "", "close");
+            last_messages_.clear();
             if (!form.close()) return fail("the form did not take its close box");
             if (!answer_boxes({{"Update Cancelled", answer}, {"*", rt::Button::No}})) return false;
             if (!form.is_open()) {
-                if (answer != rt::Button::Yes) return given_up(browse, inv, before);
+                // Unasked (nothing typed since it opened), the form gave its document up.
+                if (answer != rt::Button::Yes || !asked_to_save()) return given_up(browse, inv, before);
                 if (before) book(*before, -1);
                 book(inv, +1);
                 invoices_[inv.no] = inv;
@@ -849,14 +851,11 @@ private:
         return given_up(browse, inv, before);
     }
     // A changed invoice given up keeps the lines its line forms stored, its totals following
-    // them, as the browse shows; what was typed in its header is dropped.
+    // them, as the browse shows; what was typed in its header is dropped. A line stored again as
+    // it was is priced again (its back order from the stock now, under the setting now, which the
+    // other station may have flipped): the total is read from the browse whatever the lines.
     bool given_up(Driven& browse, const Invoice& inv, const Invoice* before) {
         if (!before) return true;
-        bool changed = inv.lines.size() != before->lines.size();
-        for (size_t i = 0; !changed && i < inv.lines.size(); ++i)
-            changed = inv.lines[i].quantity != before->lines[i].quantity || inv.lines[i].stock != before->lines[i].stock ||
-                      inv.lines[i].serial != before->lines[i].serial;
-        if (!changed) return true;
         Invoice kept = *before;
         kept.lines = inv.lines;
         const auto headers = browse.headers("?LIST");
@@ -868,11 +867,27 @@ private:
         for (size_t r = 0; r < numbers.size() && r < totals.size(); ++r)
             if (int32_t(rt::to_number(numbers[r])) == kept.no) kept.total = money(totals[r]), found = true;
         if (!found) return fail("the given-up invoice " + std::to_string(kept.no) + " is not listed");
+        if (kept.total == before->total && kept.lines.size() == before->lines.size() && !line_changed(kept, *before))
+            return true;
         said("(invoice " + std::to_string(kept.no) + " listed at " + amount_text(kept.total) + ")");
         book(*before, -1);
         book(kept, +1);
         invoices_[kept.no] = kept;
         return true;
+    }
+
+    // Whether the form's close box asked to save (last_messages_ cleared before the close).
+    bool asked_to_save() const {
+        for (const auto& m : last_messages_)
+            if (m.rfind("Update Cancelled", 0) == 0) return true;
+        return false;
+    }
+    static bool line_changed(const Invoice& a, const Invoice& b) {
+        for (size_t i = 0; i < a.lines.size() && i < b.lines.size(); ++i)
+            if (a.lines[i].quantity != b.lines[i].quantity || a.lines[i].stock != b.lines[i].stock ||
+                a.lines[i].serial != b.lines[i].serial)
+                return true;
+        return false;
     }
 
     // A form whose save was refused, given up with Cancel.

@@ -230,9 +230,12 @@ inline bool Clerk::memo_finish(Driven& form, Memo& m, const Memo* before) {
     if (end == 9) {
         const int answer = pick(std::vector<int>{rt::Button::Yes, rt::Button::No, rt::Button::Cancel});
         note(form, "", "close");
+        last_messages_.clear();
         if (!form.close()) return fail("the memo form did not take its close box");
         if (!answer_boxes({{"Update Cancelled", answer}, {"*", rt::Button::No}})) return false;
-        if (!form.is_open()) return answer == rt::Button::Yes ? saved() : true;
+        // A new memo with nothing typed since it opened (a copy of one without lines) closes
+        // unasked, given up.
+        if (!form.is_open()) return answer == rt::Button::Yes && asked_to_save() ? saved() : true;
     }
     return give_up_form(form, "given up");
 }
@@ -326,13 +329,18 @@ inline bool Clerk::delete_memo() {
     const int32_t no = choose_memo(browse);
     if (!no || browse.disabled("?DELETE")) return true;
     const bool yes = chance(80), out = chance(60);
+    last_notices_.clear();
     if (!press(browse, "?DELETE",
                {{"Confirm Delete", yes ? rt::Button::Yes : rt::Button::No},
                 {"Excuse me...", out ? rt::Button::Yes : rt::Button::No}}))
         return false;
     const auto listed = listed_memos(browse);
-    if (std::find(listed.begin(), listed.end(), no) != listed.end()) return true;  // kept, or refused
-    if (!yes) return fail("credit memo " + std::to_string(no) + " went though its delete was not confirmed");
+    const bool listed_still = std::find(listed.begin(), listed.end(), no) != listed.end();
+    if (!yes) return listed_still || fail("credit memo " + std::to_string(no) + " went though its delete was not confirmed");
+    if (!last_notices_.empty()) return true;  // refused
+    // The highest number freed is the next new memo's: another station's may be listed under it
+    // already.
+    if (listed_still) said("(credit memo " + std::to_string(no) + " listed again: another station's new memo has its number)");
     book_memo(memos_[no], -1, out);
     memos_.erase(no);
     return true;

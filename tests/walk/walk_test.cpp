@@ -283,6 +283,24 @@ TEST_F(FormsWalk, ConvertGivesAnOlderStockFileTheFiguresItsOnHandStartsFrom) {
     }
 }
 
+// A new document closed by its close box with nothing typed since it opened (a copy of a memo
+// without lines) closes unasked and is given up: the clerk's books count nothing for it.
+TEST_F(FormsWalk, ACopyClosedUnaskedIsGivenUpAndCountsNothing) {
+    walk_coverage::Counted counted;
+    const std::vector<clerk::Step> steps = {
+        // Credit Memos... | ?INSERT; customer C3, shipping 9.49; ?OK
+        {clerk::Kind::NewMemo, 3972135115u, 2758816736u, 1509016075u},
+        // Credit Memos... | select row 1, ?COPYBUTTON; the close box (the clerk would answer
+        // Yes), no question asked
+        {clerk::Kind::CopyMemo, 2296328730u, 3444801828u, 1729917463u},
+    };
+    const clerk::Outcome o = run(steps);
+    EXPECT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
+    bool asked = false;
+    for (const auto& l : o.lines) asked = asked || l.find("Update Cancelled") != std::string::npos;
+    EXPECT_FALSE(asked) << clerk::report(steps, o);  // the sequence still meets the unasked close
+}
+
 // What a walk test writes for the coverage gate is what it reached itself (not what the process
 // counted before it), with what the processes it forked reached; the gate names every required
 // name at 0 that its list does not allow, and every listed name that was reached or is unknown.
