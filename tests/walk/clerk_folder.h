@@ -217,13 +217,19 @@ inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_numb
         vendor_expenses_.clear();
         typed_expenses_.clear();
         delivered_from_.clear();
+        deliveries_.clear();
+        reshaped_.clear();
         book_figures();
     }
     if (!renumber) return;
-    // The invoices left, in the order of their numbers, from the first new number on.
+    // The invoices left (the back-order runs' deliveries among them), in the order of their
+    // numbers, from the first new number on.
+    std::set<int32_t> left;
+    for (const auto& [no, inv] : invoices_) left.insert(no);
+    for (const auto& [no, d] : deliveries_) left.insert(no);
     std::map<int32_t, int32_t> to;
     int32_t next = first_number;
-    for (const auto& [no, inv] : invoices_) to[no] = next++;
+    for (int32_t no : left) to[no] = next++;
     auto moved = [&](int32_t no) { return to.count(no) ? to[no] : no; };
     std::map<int32_t, Invoice> renumbered;
     for (auto& [no, inv] : invoices_) {
@@ -240,6 +246,15 @@ inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_numb
     std::set<int32_t> delivered;
     for (int32_t no : delivered_from_) delivered.insert(moved(no));
     delivered_from_ = std::move(delivered);
+    std::map<int32_t, Delivery> deliveries;
+    for (auto& [no, d] : deliveries_) {
+        for (auto& p : d.parts) p.from = moved(p.from);
+        deliveries[moved(no)] = d;
+    }
+    deliveries_ = std::move(deliveries);
+    std::set<int32_t> reshaped;
+    for (int32_t no : reshaped_) reshaped.insert(moved(no));
+    reshaped_ = std::move(reshaped);
     said("(" + std::to_string(to.size()) + " invoices numbered from " + std::to_string(first_number) + ")");
 }
 

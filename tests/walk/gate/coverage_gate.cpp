@@ -28,8 +28,6 @@ const std::vector<walk_coverage::Allowed>& still_at_zero() {
     static const std::vector<walk_coverage::Allowed> list = {
         {"postings::closeout::forget_invoice", kFolder},       // an order that made its customer's invoice
         {"postings::inventory::keep_openings", kFolder},       // convert on a folder older than the figure
-        {"postings::sales::return_delivery", kRuns},           // a delivery taken back through the windows
-        {"postings::inventory::components_leave", kStock},     // a kit sold on an invoice
     };
     return list;
 }
