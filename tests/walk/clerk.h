@@ -1223,6 +1223,7 @@ private:
     std::map<int32_t, Delivery> deliveries_;
     std::set<int32_t> reshaped_;  // invoices a delivery came from that lost a line since
     bool delivery_back();
+    bool lines_as_held(int32_t invoice);
 };
 
 // ---- running and cutting down ----

@@ -16,7 +16,8 @@
 // only with the goods back (gone with the goods, that line stays as it is); on hand does not
 // move. A delivery whose invoice no longer stands was a sale of its own: its goods simply come
 // back (refused where the units were charged on that invoice). The invoices the units went back
-// to are totalled as the list shows them. A delivery whose units came off an invoice the clerk
+// to are totalled as the list shows them, and their lines read from their form against the
+// clerk's. A delivery whose units came off an invoice the clerk
 // does not know, or off one that lost a line since, is left alone: the clerk cannot tell where
 // they go.
 
@@ -111,8 +112,39 @@ inline bool Clerk::delivery_back() {
     browse.close();
     if (!ui_->wait_closed(browse, kWait) || !rt::wait_all_threads(kWait)) return fail("the invoice list did not close");
     for (int32_t from : totalled)
-        if (!total_from_list(*find(from))) return false;
+        if (!total_from_list(*find(from)) || !lines_as_held(from)) return false;
     return true;
+}
+
+// The invoice's lines as its form lists them, by item, against what the clerk holds of them;
+// the form given up with Cancel.
+inline bool Clerk::lines_as_held(int32_t no) {
+    auto browse = open_invoices();
+    if (!browse || !tall(browse)) return false;
+    const auto col = browse.column("?LIST", 3);
+    int row = 0;
+    for (size_t r = 0; r < col.size(); ++r)
+        if (int32_t(rt::to_number(col[r])) == no) row = int(r) + 1;
+    if (!row) return fail("invoice " + std::to_string(no) + " is not listed");
+    if (!select(browse, "?LIST", row) || !press(browse, "?CHANGE")) return false;
+    auto form = wait("Change the Invoice...");
+    if (!form) return false;
+    const auto headers = form.headers("?LIST");
+    const auto q = std::find_if(headers.begin(), headers.end(), [](const std::string& h) {
+        return rt::CLIP(h) == "Qty" || rt::CLIP(h) == "Quantity";
+    });
+    if (q == headers.end()) return fail("the invoice's line list shows no quantity");
+    const auto stocks = form.column("?LIST", 3);
+    const auto units = form.column("?LIST", int(q - headers.begin()) + 1);
+    std::map<std::string, double> shown, held;
+    for (size_t r = 0; r < stocks.size() && r < units.size(); ++r) shown[rt::CLIP(stocks[r])] += rt::to_number(units[r]);
+    for (const auto& l : find(no)->lines) held[l.stock] += l.quantity;
+    for (auto& [stock, u] : held)
+        if (std::abs(shown[stock] - u) > 1e-9)
+            return fail("invoice " + std::to_string(no) + " lists " + std::to_string(shown[stock]) + " of " + stock +
+                        ", the clerk holds " + std::to_string(u));
+    if (!press(form, "?CANCEL", {{"*", rt::Button::Yes}})) return false;
+    return ui_->wait_closed(form, kWait) || fail("the invoice form did not close on Cancel");
 }
 
 }  // namespace clerk
