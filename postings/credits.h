@@ -70,10 +70,8 @@ std::vector<CrscriptionRecord> memo_lines(int32_t memo_no);
 
 // The stock of a line as stored (`record_no`, 0 for a new one) becomes that of `after`
 // (nullptr: the line goes), which is left noting what its return took off the back-ordered
-// amount; the caller writes the line in the same transaction.
+// amount; the caller (the memo's line form) writes the line in the same transaction.
 Failure move_credit_line(int32_t record_no, CrscriptionRecord* after);
-// The same, writing the line too (a new one numbered within its memo).
-Failure store_credit_line(CrscriptionRecord& line);
 // Deletes the line; with `take_out` its returned goods leave stock again, without they stay.
 Failure delete_credit_line(int32_t record_no, bool take_out);
 

@@ -113,27 +113,6 @@ Failure move_credit_line(int32_t record_no, CrscriptionRecord* after) {
     return f;
 }
 
-Failure store_credit_line(CrscriptionRecord& line) {
-    POSTING_REACHED();
-    CrscriptionRecord result = line;
-    Failure f;
-    {
-        auto keep = kept_buffers();
-        f = in_transaction([&](const SetUpRecord& set) -> Failure {
-            CrscriptionRecord stored{};
-            const bool exists = stored_line(result.RECORDNO, stored);
-            if (auto f = move(exists ? result.RECORDNO : 0, &result, set)) return f;
-            if (!exists) return insert_line(result);
-            // Read again: the posting read other records of the file.
-            if (!stored_line(result.RECORDNO, stored)) return failure_of(FileId::CRSCRIPTION);
-            CRS = result;
-            return update(FileId::CRSCRIPTION);
-        });
-    }
-    if (!f) line = result;
-    return f;
-}
-
 Failure delete_credit_line(int32_t record_no, bool take_out) {
     POSTING_REACHED();
     auto keep = kept_buffers();

@@ -82,14 +82,14 @@ Failure components_leave(const std::string& kit, double units) {
     return std::nullopt;
 }
 
-void open_item(StockRecord& item, double received) {
+void open_item(StockRecord& item, double moved) {
     item.OpeningKept = 1;
-    item.OpeningAmount = item.AmountInStock - received;
+    item.OpeningAmount = item.AmountInStock - moved;
     item.OnOrderKept = 0;
 }
 
-void import_figures(StockRecord& item, const StockRecord* before) {
-    if (!before) return open_item(item, 0);
+void import_figures(StockRecord& item, const StockRecord* before, double moved) {
+    if (!before) return open_item(item, moved);
     item.OpeningKept = before->OpeningKept;
     item.OpeningAmount = before->OpeningAmount + (item.AmountInStock - before->AmountInStock);
     item.OnOrderKept = before->OnOrderKept;
@@ -101,6 +101,7 @@ template <class R>
 std::vector<R> every(data::FileId id, R& buffer) {
     std::vector<R> out;
     auto* fm = data::access(id);
+    if (!fm->file().is_open()) return out;
     int saved = fm->SaveFile();
     fs::SET(fm->file());
     while (fs::NEXT(fm->file()), rt::ERRORCODE() == 0) out.push_back(buffer);
@@ -116,7 +117,7 @@ SetUpRecord stored_setup() {
     const SetUpRecord kept = SET;
     SET = SetUpRecord{};
     SET.RECORDNO = 1;
-    data::access(data::FileId::SETUP)->TryFetch(SET_RecordNo_Key);
+    if (data::access(data::FileId::SETUP)->file().is_open()) data::access(data::FileId::SETUP)->TryFetch(SET_RecordNo_Key);
     const SetUpRecord set = SET;
     SET = kept;
     return set;
@@ -149,6 +150,20 @@ std::map<std::string, double> stored_movements() {
     if (opened) special->Close();
     for (const auto& k : every(data::FileId::STOCK, STO))
         for (const auto& [component, units] : effects_of(k, rows[upper(k.StockNo)]).components) moved[upper(component)] -= units;
+    return moved;
+}
+
+std::map<std::string, double> movements_for_import() {
+    std::vector<std::pair<abc::FileManager*, bool>> opened;
+    for (auto id : {data::FileId::STSTREND, data::FileId::INVOICE, data::FileId::DESCRIPTION, data::FileId::CREDIT,
+                    data::FileId::CRSCRIPTION, data::FileId::SETUP}) {
+        auto* fm = data::access(id);
+        opened.push_back({fm, fs::EXISTS(fm->file()) && fm->Open() == Level::Benign});
+    }
+    // A file that is not there holds no movement: none is made for reading.
+    const std::map<std::string, double> moved = stored_movements();
+    for (auto& [fm, was_opened] : opened)
+        if (was_opened) fm->Close();
     return moved;
 }
 

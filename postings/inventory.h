@@ -97,13 +97,15 @@ Failure components_leave(const std::string& kit, double units);
 // Its units on order that no open order holds (`OnOrderKept`, read with `OpeningKept` as the
 // marker): what orders deleted with their units left on order still had on order.
 //
-// A new item's figure on hand as its first: its opening figure kept as `on_hand` less what its
-// `received` rows bring.
-void open_item(StockRecord& item, double received);
+// A new item's figure on hand as its first: its opening figure kept as its on hand less what the
+// stored movements of its number make of it (`moved`: its received rows, and the lines, memos'
+// returns and kits on hand that named the number before stock knew it).
+void open_item(StockRecord& item, double moved);
 // An item as an import writes it (`before` as stored, nullptr for a new one): a new one's on hand
-// is its first figure; a stored one's change of on hand moves its opening figure, kept as it was
-// (its units kept on order too).
-void import_figures(StockRecord& item, const StockRecord* before);
+// is its first figure, beside `moved`, what the stored movements make of its number (read once a
+// run: movements_for_import); a stored one's change of on hand moves its opening figure, kept as
+// it was (its units kept on order too).
+void import_figures(StockRecord& item, const StockRecord* before, double moved);
 // Every item whose opening figure is not kept yet (stored before it was, or as a fixture states
 // it) keeps one: its on hand less what the stored movements make of it (the receipts' rows, the
 // live invoices' lines by their documents' effects, the memos' returns, the kits on hand), and
@@ -115,6 +117,9 @@ void import_figures(StockRecord& item, const StockRecord* before);
 Failure keep_openings(int* kept = nullptr);
 // What the stored movements add on hand, by the upper-case stock number (the same files open).
 std::map<std::string, double> stored_movements();
+// The same for a run that keeps only STOCK open (the import): the other files it reads are
+// opened here when there, every buffer kept.
+std::map<std::string, double> movements_for_import();
 // One item's share of stored_movements(), read by its stock number's keys where the files have
 // them (its received rows, the documents with lines of it), the memo lines and kit rows read
 // whole; the files it reads are opened here when there, every buffer kept.

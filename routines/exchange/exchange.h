@@ -4,6 +4,7 @@
 // of the data file, which the caller has opened, and on the engine's comma file (csv.h).
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,6 +109,9 @@ private:
     int64_t next_no_ = 1;
     std::unique_ptr<abc::Transaction> tx_;
     bool stock_counted_ = false;  // a stock import: record 21 counted with each batch
+    // A stock import: what the stored movements make of each stock number (upper case), read at
+    // the first new item.
+    std::optional<std::map<std::string, double>> movements_;
     std::vector<BatchLine> batch_lines_;  // the lines read in the open transaction
     int64_t batch_inserted_ = 0, batch_updated_ = 0, batch_refused_ = 0, batch_masked_ = 0;
     size_t batch_problems_ = 0;

@@ -441,8 +441,18 @@ ImportRun::Stored ImportRun::store_line() {
     bool states_opening = false;
     for (size_t i = 0; i < pairings_.size(); ++i)
         states_opening = states_opening || (given[i] && rt::equal_nocase(targets_[i]->name, "OpeningKept"));
-    if (stock && !states_opening)
-        postings::inventory::import_figures(*static_cast<StockRecord*>(buf), stock_before ? &*stock_before : nullptr);
+    if (stock && !states_opening) {
+        auto& item = *static_cast<StockRecord*>(buf);
+        // A new number may have movements already (lines that named it before stock knew it,
+        // kits on hand holding it): read once a run, at the first new item, not line by line.
+        double moved = 0;
+        if (!stock_before) {
+            if (!movements_) movements_ = postings::inventory::movements_for_import();
+            const auto it = movements_->find(rt::UPPER(rt::CLIP(item.StockNo)));
+            if (it != movements_->end()) moved = it->second;
+        }
+        postings::inventory::import_figures(item, stock_before ? &*stock_before : nullptr, moved);
+    }
     bool ok;
     if (found) {
         ok = fm->TryUpdate() == Level::Benign;

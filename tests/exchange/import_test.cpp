@@ -235,6 +235,43 @@ TEST_F(Import, ALedgerImportPostsEachRowAsThePaymentFormSavesIt) {
     }
 }
 
+// A new item imported under a number the folder's movements already name starts at the on hand
+// the file gives it: a line sold the number before stock knew it, and the kits on hand hold some
+// of it by a row that names it. The folder check holds its on hand to its movements.
+TEST_F(Import, ANewItemOfANumberTheMovementsNameStartsAtTheImportedOnHand) {
+    add_customer("C1", "Smith");
+    StockRecord kit{};
+    kit.StockNo = "KIT";
+    kit.SPECIALITEM = "S";
+    kit.AmountInStock = 2;
+    ASSERT_TRUE(test_posting::add_stock_item(kit));
+    ASSERT_TRUE(test_posting::add_kit_row("KIT", "NEWX", 3));  // the kits on hand hold 6 of NEWX
+    InvoiceRecord doc{};
+    doc.CustomerNo = "C1";
+    std::vector<DescriptionRecord> lines(1);
+    lines[0].StockNo = "NEWX";
+    lines[0].DESCRIPTION = "Sold before stock knew it";
+    lines[0].QUANTITY = 4;
+    lines[0].PRICE = 10;
+    ASSERT_NE(test_posting::post_invoice(doc, lines), 0);
+    ASSERT_EQ(invariants::describe(invariants::check_folder(dir_ / "data")), "");
+
+    write_file("s.csv", "STO:StockNo,STO:Description,STO:AmountInStock\r\n"
+                        "\"NEWX\",\"Imported\",7\r\n"
+                        "\"OTHER\",\"No movements\",5\r\n");
+    ui->expect_file((dir_ / "s.csv").string());
+    start(WIN_IMPORTINVENTORY);
+    auto w = ui->wait_window("Assign fields for Import...");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.press("?AUTOASSIGNBUTTON"));
+    ui->expect_message("Import Completed", rt::Button::Ok);
+    ASSERT_TRUE(w.press("?OKBUTTON"));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(test_posting::stock_on_file("NEWX").AmountInStock, 7);
+    EXPECT_EQ(test_posting::stock_on_file("OTHER").AmountInStock, 5);
+    EXPECT_EQ(invariants::describe(invariants::check_folder(dir_ / "data")), "");
+}
+
 }  // namespace
 
 namespace {

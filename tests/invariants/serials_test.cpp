@@ -146,7 +146,7 @@ TEST_F(Serials, ANumberReturnedAndSoldAgainStaysWithItsNewInvoice) {
             auto lines = postings::credits::memo_lines(memo);
             ASSERT_EQ(lines.size(), 1u);
             lines[0].COMMENTS = "box damaged";
-            ASSERT_FALSE(postings::credits::store_credit_line(lines[0]));
+            ASSERT_FALSE(test_posting::store_memo_line(lines[0]));
             EXPECT_EQ(sold_to(), expected({{a, {"SN-10", "V1.0-A"}}, {b, {"SN-1"}}}));
         } else {
             const auto f = then == Void ? tables::sales::void_invoice(a, rt::TODAY(), "boss", nullptr)

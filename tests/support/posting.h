@@ -272,6 +272,38 @@ inline bool change_payment(int32_t record_no, double amount) {
     return ok;
 }
 
+// A memo line stored as its line form's save stores it: in one transaction over the memo
+// posting's files, what the line moves posted (postings::credits::move_credit_line, which leaves
+// the line noting it) and the line written, a new one numbered by the file. `l` is left as stored.
+inline abc::Failure store_memo_line(CrscriptionRecord& l) {
+    postings::credits::CreditFiles files;
+    if (!files.ok()) return abc::refusal("the memo's files could not be opened");
+    abc::Transaction tx(nullptr, postings::credits::credit_files());
+    if (!tx) return abc::failure_of(ACCESS_CRSCRIPTION);
+    CRS = {};
+    CRS.RECORDNO = l.RECORDNO;
+    const bool change = l.RECORDNO != 0 && ACCESS_CRSCRIPTION->TryFetch(CRS_RecordNo_Key) == abc::Level::Benign;
+    CrscriptionRecord line = l;
+    if (auto f = postings::credits::move_credit_line(change ? l.RECORDNO : 0, &line)) return f;
+    if (change) {
+        // The posting read other lines: the write goes over this one, as the form's does.
+        CRS = {};
+        CRS.RECORDNO = l.RECORDNO;
+        if (ACCESS_CRSCRIPTION->TryFetch(CRS_RecordNo_Key) != abc::Level::Benign) return abc::failure_of(ACCESS_CRSCRIPTION);
+        CRS = line;
+        if (auto f = abc::update(ACCESS_CRSCRIPTION)) return f;
+    } else {
+        CRS = line;
+        CRS.RECORDNO = 0;
+        CRS.ItemNo = 0;
+        if (auto f = abc::insert(ACCESS_CRSCRIPTION)) return f;
+    }
+    line = CRS;
+    if (!tx.commit()) return abc::failure_of(ACCESS_CRSCRIPTION);
+    l = line;
+    return std::nullopt;
+}
+
 // A credit memo with its lines, as the memo form saves it. Returns the number, 0 on a failure.
 inline int32_t post_memo(CreditRecord& memo, std::vector<CrscriptionRecord>& lines) {
     if (memo.CreditMemoNo == 0) memo.CreditMemoNo = reserve_memo();
@@ -286,7 +318,7 @@ inline int32_t post_memo(CreditRecord& memo, std::vector<CrscriptionRecord>& lin
     }
     make_memo(memo, lines, setup_on_file(), customer_on_file(memo.CustomerNo));
     for (auto& l : lines)
-        if (postings::credits::store_credit_line(l)) return 0;
+        if (store_memo_line(l)) return 0;
     if (postings::credits::save_credit_memo(memo, "boss")) return 0;
     return memo.CreditMemoNo;
 }

@@ -138,7 +138,7 @@ protected:
         l.DATE = date;
         std::vector<CrscriptionRecord> lines{l};
         test_posting::make_memo(m, lines, setup_on_file(), customer());
-        for (auto& line : lines) EXPECT_FALSE(postings::credits::store_credit_line(line));
+        for (auto& line : lines) EXPECT_FALSE(test_posting::store_memo_line(line));
         EXPECT_FALSE(postings::credits::save_credit_memo(m, "Bess Boss"));
     }
 

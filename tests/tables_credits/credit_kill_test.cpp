@@ -38,7 +38,7 @@ protected:
                 l.STOCKNO = i == 1 ? "SER" : "S1";
                 l.QUANTITY = 1 + double(rng() % 3);
                 l.ADDITEMTOSTOCK = 1;
-                if (store_credit_line(l)) _exit(4);
+                if (test_posting::store_memo_line(l)) _exit(4);
             }
             CreditRecord m = memo(no, "C1", 1 + double(rng() % 40), inv);
             if (save_credit_memo(m)) _exit(5);

@@ -204,7 +204,7 @@ TEST_F(CreditPosting, ASerialNumberBackInStockIsNotReturnedASecondTime) {
     l.SERIALNO = "A1";
     l.QUANTITY = 1;
     l.ADDITEMTOSTOCK = 1;
-    EXPECT_TRUE(store_credit_line(l));
+    EXPECT_TRUE(test_posting::store_memo_line(l));
     EXPECT_TRUE(memo_lines(second).empty());
     const State after = state();
     EXPECT_EQ(after.on_hand, before.on_hand);
@@ -227,16 +227,16 @@ TEST_F(CreditPosting, ReSavingAReturnedLineMovesStockOnlyByItsDifference) {
     l.STOCKNO = "S1";
     l.QUANTITY = 3;
     l.ADDITEMTOSTOCK = 1;
-    ASSERT_FALSE(store_credit_line(l));
+    ASSERT_FALSE(test_posting::store_memo_line(l));
     EXPECT_EQ(l.ItemNo, 1);
     EXPECT_EQ(state().on_hand.at("S1"), 8);
-    ASSERT_FALSE(store_credit_line(l));  // saved again with the same answer
+    ASSERT_FALSE(test_posting::store_memo_line(l));  // saved again with the same answer
     EXPECT_EQ(state().on_hand.at("S1"), 8);
     l.QUANTITY = 1;
-    ASSERT_FALSE(store_credit_line(l));
+    ASSERT_FALSE(test_posting::store_memo_line(l));
     EXPECT_EQ(state().on_hand.at("S1"), 6);
     l.STOCKNO = "SER";  // another item: the first loses its return, the second gains it
-    ASSERT_FALSE(store_credit_line(l));
+    ASSERT_FALSE(test_posting::store_memo_line(l));
     EXPECT_EQ(state().on_hand.at("S1"), 5);
     EXPECT_EQ(state().on_hand.at("SER"), 3);
     // Deleting the line with the goods kept in stock, or taken out.
@@ -245,7 +245,7 @@ TEST_F(CreditPosting, ReSavingAReturnedLineMovesStockOnlyByItsDifference) {
     k.STOCKNO = "S1";
     k.QUANTITY = 2;
     k.ADDITEMTOSTOCK = 1;
-    ASSERT_FALSE(store_credit_line(k));
+    ASSERT_FALSE(test_posting::store_memo_line(k));
     EXPECT_EQ(k.ItemNo, 2);
     ASSERT_FALSE(delete_credit_line(k.RECORDNO, false));
     EXPECT_EQ(state().on_hand.at("S1"), 7);
@@ -273,7 +273,7 @@ TEST_F(CreditPosting, AReturnLeavesTheBackOrderToItsLinesAndAnAuctionItemComesAn
     a.PRICE = 90;
     a.AUCTIONITEM = 1;
     a.ADDITEMTOSTOCK = 1;
-    ASSERT_FALSE(store_credit_line(a));
+    ASSERT_FALSE(test_posting::store_memo_line(a));
     s = state();
     ASSERT_TRUE(s.on_hand.count("AUC"));
     EXPECT_EQ(s.on_hand.at("AUC"), 1);
@@ -282,7 +282,7 @@ TEST_F(CreditPosting, AReturnLeavesTheBackOrderToItsLinesAndAnAuctionItemComesAn
     CrscriptionRecord b = a;
     b.RECORDNO = 0;
     b.STOCKNO = "AUC2";
-    ASSERT_FALSE(store_credit_line(b));
+    ASSERT_FALSE(test_posting::store_memo_line(b));
     EXPECT_EQ(state().on_hand.at("AUC2"), 4);
     // Abandoning the new memo takes every return back out.
     ASSERT_FALSE(delete_credit_memo(no, true));
@@ -308,15 +308,15 @@ TEST_F(CreditPosting, TakingAnEarlierReturnBackOutOwesAgainExactlyWhatItSettled)
         {"line deleted", [](CrscriptionRecord& l) { ASSERT_FALSE(delete_credit_line(l.RECORDNO, true)); }, -2, 2},
         {"quantity lowered to 1", [](CrscriptionRecord& l) {
              l.QUANTITY = 1;
-             ASSERT_FALSE(store_credit_line(l));
+             ASSERT_FALSE(test_posting::store_memo_line(l));
          }, -1, 1},
         {"quantity lowered to 2", [](CrscriptionRecord& l) {
              l.QUANTITY = 2;
-             ASSERT_FALSE(store_credit_line(l));
+             ASSERT_FALSE(test_posting::store_memo_line(l));
          }, 0, 0},
         {"another item", [](CrscriptionRecord& l) {
              l.STOCKNO = "FREE";
-             ASSERT_FALSE(store_credit_line(l));
+             ASSERT_FALSE(test_posting::store_memo_line(l));
          }, -2, 2},
         {"memo voided", [](CrscriptionRecord& l) { ASSERT_FALSE(void_credit_memo(l.CreditMemoNo, rt::TODAY(), "")); },
          -2, 2},
@@ -334,7 +334,7 @@ TEST_F(CreditPosting, TakingAnEarlierReturnBackOutOwesAgainExactlyWhatItSettled)
         l.STOCKNO = bo;
         l.QUANTITY = 3;
         l.ADDITEMTOSTOCK = 1;
-        ASSERT_FALSE(store_credit_line(l));
+        ASSERT_FALSE(test_posting::store_memo_line(l));
         ASSERT_EQ(state().on_hand.at(bo), 1);
         ASSERT_EQ(state().back_ordered.at(bo), 2);  // a return made now lowers nothing
         settled_as_before(l, 2);

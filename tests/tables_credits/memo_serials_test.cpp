@@ -107,7 +107,7 @@ protected:
             l.AMOUNT = 10;
             l.ADDITEMTOSTOCK = 1;
             l.CUSTOMERNO = "C1";
-            ASSERT_FALSE(store_credit_line(l));
+            ASSERT_FALSE(test_posting::store_memo_line(l));
         } else {
             ASSERT_FALSE(return_invoice_lines(memo_, first_, rt::TODAY()));
         }

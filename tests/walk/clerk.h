@@ -114,10 +114,18 @@ enum class Kind : uint8_t {
     SerialNumbers,  // Inventory: Serial #s; a number added, renamed or deleted, a sold one's change refused
     KitRows,        // Inventory: Special Item; a component row stored, changed or deleted
     MassChange,     // Change Inventory Items: the clerk's items' prices changed, their on hand counted
+    // The last postings (tests/walk/clerk_cover.h)
+    DeliveryBack,   // Invoices: Void or Delete (its goods back or not) of a back-order run's delivery
     Count
 };
 // The steps that want the folder to themselves: the checks let go of the files they keep open first.
 inline bool wants_folder(Kind k) { return k == Kind::Restore || k == Kind::Closeout || k == Kind::Convert; }
+// A back-order delivery taken back (tests/walk/clerk_cover.h) in the random draw: off, so that
+// every seed draws what it drew before the kind came (a weight shifts every seed's steps, and
+// seed 1 at two stations then meets a race now and then: FOUND.md, "At two stations an invoice
+// gone while its lines and ledger row stay"). The fixed walk ABackOrderDeliveryTakenBackEachWay
+// takes deliveries back each way meanwhile.
+inline constexpr bool kDeliveryBackInDraw = false;
 // Each kind's enumerator, its name in reports and its weight in the draw, in the enum's order.
 struct KindInfo {
     const char* enumerator;
@@ -178,6 +186,7 @@ inline constexpr KindInfo kKinds[] = {
     {"SerialNumbers", "serial numbers", 4},
     {"KitRows", "kit rows", 4},
     {"MassChange", "mass change", 2},
+    {"DeliveryBack", "delivery back", kDeliveryBackInDraw ? 6 : 0},
 };
 static_assert(std::size(kKinds) == size_t(Kind::Count));
 inline const char* name(Kind k) { return kKinds[size_t(k)].name; }
@@ -385,6 +394,7 @@ public:
             case Kind::SerialNumbers: ok = serial_numbers(); break;
             case Kind::KitRows: ok = kit_rows(); break;
             case Kind::MassChange: ok = mass_change(); break;
+            case Kind::DeliveryBack: ok = delivery_back(); break;
             case Kind::Count: ok = true; break;
             }
         } catch (const std::exception& e) {
@@ -615,8 +625,7 @@ private:
                 l.serial = pick(free_serials());
                 l.quantity = 1;
             } else {
-                const auto items = Firm::items();
-                l.stock = items[rng_() % items.size()].first;
+                l.stock = line_stock(!recurs(form));
                 const double left = model.on_hand[l.stock] - pending_[l.stock];
                 l.quantity = double(1 + rng_() % 4);
                 if (tracked(l.stock) && left < l.quantity) continue;  // the clerk sells what is there
@@ -1243,6 +1252,27 @@ private:
     std::map<std::string, std::map<std::string, double>> kit_rows_;  // by kit: each component's quantity used
     int tag_ = 0;  // the clerk's own numbers and manufacturer
     int next_item_ = 1, next_serial_ = 1;
+    // ---- the last postings (tests/walk/clerk_cover.h) ----
+    std::string line_stock(bool kit);
+    bool setup_box_on(const std::string& box, bool& on);
+    // A back-order run's delivery: its customer and total, whether the run charged the units on
+    // the lines they filled (the setup's back-order price), and the units it took off each of the
+    // clerk's invoices by item (`known`: every unit it delivered came off one of them).
+    struct DeliveredPart {
+        int32_t from = 0;
+        std::string stock;
+        double units = 0;
+    };
+    struct Delivery {
+        std::string customer;
+        Cents total = 0;
+        bool charged = false, known = true;
+        std::vector<DeliveredPart> parts;
+    };
+    std::map<int32_t, Delivery> deliveries_;
+    std::set<int32_t> reshaped_;  // invoices a delivery came from that lost a line since
+    bool delivery_back();
+    bool lines_as_held(int32_t invoice);
 };
 
 // ---- running and cutting down ----
@@ -1344,3 +1374,4 @@ inline std::string report(const std::vector<Step>& steps, const Outcome& o) {
 #include "tests/walk/clerk_runs.h"
 #include "tests/walk/clerk_lines.h"
 #include "tests/walk/clerk_stock.h"
+#include "tests/walk/clerk_cover.h"

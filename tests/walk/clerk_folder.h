@@ -228,8 +228,11 @@ inline bool Clerk::closeout() {
     // of the clerk's with a cut-off of today); a recurring one that stays keeps its own.
     int32_t renumbered = 0, clash = 0;
     if (renumber) {
+        std::set<int32_t> stays;  // the back-order runs' deliveries are renumbered too
         for (const auto& [no, inv] : invoices_)
-            if (!all && !recurring.count(no)) ++renumbered;
+            if (!recurring.count(no)) stays.insert(no);
+        for (const auto& [no, d] : deliveries_) stays.insert(no);
+        if (!all) renumbered = static_cast<int32_t>(stays.size());
         for (int32_t no : recurring)
             if ((!all || save_recurring) && no >= first && no < first + renumbered && (!clash || no < clash)) clash = no;
     }
@@ -295,16 +298,23 @@ inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_numb
         vendor_expenses_.clear();
         typed_expenses_.clear();
         delivered_from_.clear();
+        deliveries_.clear();
+        reshaped_.clear();
         book_figures();
     }
     if (!renumber) return;
-    // The invoices left that do not recur, from the first new number on, in the order of the
-    // closeout's key: their cycle text (none before "None"), then their numbers.
+    // The invoices left that do not recur (the back-order runs' deliveries among them), from the
+    // first new number on, in the order of the closeout's key: their cycle text (none before
+    // "None": an order's invoice and a delivery store none), then their numbers.
+    std::map<int32_t, bool> left;  // number, blank cycle
+    for (const auto& [no, inv] : invoices_)
+        if (!recurring.count(no)) left[no] = inv.blank_cycle;
+    for (const auto& [no, d] : deliveries_) left[no] = true;
     std::map<int32_t, int32_t> to;
     int32_t next = first_number;
     for (const bool blank : {true, false})
-        for (const auto& [no, inv] : invoices_)
-            if (!recurring.count(no) && inv.blank_cycle == blank) to[no] = next++;
+        for (const auto& [no, b] : left)
+            if (b == blank) to[no] = next++;
     auto moved = [&](int32_t no) { return to.count(no) ? to[no] : no; };
     std::map<int32_t, Invoice> renumbered;
     for (auto& [no, inv] : invoices_) {
@@ -321,6 +331,15 @@ inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_numb
     std::set<int32_t> delivered;
     for (int32_t no : delivered_from_) delivered.insert(moved(no));
     delivered_from_ = std::move(delivered);
+    std::map<int32_t, Delivery> deliveries;
+    for (auto& [no, d] : deliveries_) {
+        for (auto& p : d.parts) p.from = moved(p.from);
+        deliveries[moved(no)] = d;
+    }
+    deliveries_ = std::move(deliveries);
+    std::set<int32_t> reshaped;
+    for (int32_t no : reshaped_) reshaped.insert(moved(no));
+    reshaped_ = std::move(reshaped);
     said("(" + std::to_string(to.size()) + " invoices numbered from " + std::to_string(first_number) + ")");
 }
 

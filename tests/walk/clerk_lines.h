@@ -149,6 +149,7 @@ inline bool Clerk::invoice_line_deleted(Driven& form, Invoice& inv) {
     if (tracked(l.stock)) pending_[l.stock] -= l.quantity;
     if (!l.serial.empty()) pending_serials_.erase(l.serial);
     inv.lines.erase(inv.lines.begin() + long(at));
+    if (delivered_from_.count(inv.no)) reshaped_.insert(inv.no);
     return true;
 }
 

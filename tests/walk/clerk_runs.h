@@ -397,6 +397,10 @@ inline bool Clerk::report_setup(const std::string& box, bool on, bool& set) {
 // the other station's too: at two stations the clerk leaves them alone.
 inline bool Clerk::back_order_run() {
     if (two_stations) return true;
+    // Where the run charges the units it delivers (on its own invoice, or on the lines they fill)
+    // is the setup's: a delivery taken back later follows it (tests/walk/clerk_cover.h).
+    bool charged = false;
+    if (!setup_box_on("?SET:ADDBACKORDERPRICE", charged)) return false;
     auto invoices = open_invoices();
     if (!invoices || !tall(invoices)) return false;
     std::set<int32_t> before;
@@ -458,10 +462,17 @@ inline bool Clerk::back_order_run() {
 
     // The units each of the clerk's lines no longer owes went onto the new invoice.
     std::set<int32_t> moved_from;
+    std::map<std::string, std::vector<DeliveredPart>> parts_of;  // by customer: what came off the clerk's invoices
+    bool unknown = false;  // units came off an invoice the clerk does not know
     for (const auto& [key, q] : was) {
         const double left = now.count(key) ? now[key] : 0.0;
         Invoice* inv = find(key.first);
-        if (!inv || left >= q - 1e-9) continue;
+        if (left >= q - 1e-9) continue;
+        if (!inv) {
+            unknown = true;
+            continue;
+        }
+        parts_of[inv->customer].push_back({key.first, key.second, q - left});
         double moved = q - left;
         for (auto it = inv->lines.rbegin(); it != inv->lines.rend() && moved > 1e-9; ++it)
             if (it->stock == key.second) {
@@ -488,6 +499,7 @@ inline bool Clerk::back_order_run() {
         if (!model.customer_balance.count(who)) return fail("the back-order run made invoice " + std::to_string(no) + " for " + who);
         said("(back-order invoice " + std::to_string(no) + " of " + who + " at " + amount_text(money(totals[r])) + ")");
         model.customer_balance[who] += money(totals[r]);
+        deliveries_[no] = Delivery{who, money(totals[r]), charged, !unknown, parts_of[who]};
     }
     // The invoices the units came from, totalled as the list shows them.
     for (size_t r = 0; r < numbers.size() && r < totals.size(); ++r) {

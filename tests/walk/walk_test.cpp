@@ -3,6 +3,7 @@
 // the clerk's steps that still fails, ready to paste into a test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -74,6 +75,67 @@ std::vector<uint64_t> walk_seeds() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FormsWalkSeeds, ::testing::ValuesIn(walk_seeds()));
+
+// A back-order run's delivery taken back through the invoice list, voided or deleted with its
+// goods or without, under the setup's back-order price each way: the units go back to the line
+// they filled as the posting's rule has them, and the folder and the clerk's model agree after
+// every step. The steps (cut down from a walk of seed 2) make an invoice of an item new to stock
+// (back-ordered), return it to stock on a memo and run the back orders; the last step draws how
+// the delivery is taken back, and a first one turns the back-order price off where asked.
+TEST_F(FormsWalk, ABackOrderDeliveryTakenBackEachWay) {
+    walk_coverage::Counted counted;
+    const std::vector<clerk::Step> delivered = {
+        {clerk::Kind::RecurringInvoice, 3829234934u, 1067267235u, 2038087087u},
+        {clerk::Kind::NewInvoice, 135643198u, 1559947105u, 2058362190u},
+        {clerk::Kind::NewInvoice, 1094893510u, 3875525970u, 1885317355u},
+        {clerk::Kind::InvoiceLines, 738716236u, 4041822050u, 1865559450u},
+        {clerk::Kind::SetupBox, 857841019u, 1639521128u, 1935483327u},
+        {clerk::Kind::NewInvoice, 1774017645u, 2028349690u, 818576627u},
+        {clerk::Kind::InvoiceLines, 533495921u, 3146019212u, 3555604571u},
+        {clerk::Kind::VoidInvoice, 3140621097u, 3194215670u, 2909855318u},
+        {clerk::Kind::VoidInvoice, 3661505288u, 319313941u, 2956528341u},
+        {clerk::Kind::NewInvoice, 526038793u, 3536372435u, 2106632234u},
+        {clerk::Kind::NewInvoice, 3510725812u, 2503363621u, 3762832447u},
+        {clerk::Kind::MemoLines, 411772195u, 4033900888u, 2901505314u},
+        {clerk::Kind::BackOrderRun, 2089885354u, 1805048927u, 844393446u},
+    };
+    const clerk::Step charge_off = {clerk::Kind::SetupBox, 3000u, 4000u, 4u};  // the back-order price's box
+    const struct {
+        const char* name;
+        bool charged_when_filled;
+        clerk::Step back;
+        const char* said;
+    } cases[] = {
+        {"voided", false, {clerk::Kind::DeliveryBack, 1000u, 2000u, 2u}, "voided, its goods back)"},
+        {"deleted with its goods", false, {clerk::Kind::DeliveryBack, 1000u, 2000u, 1u}, "deleted, its goods back)"},
+        {"deleted without its goods", false, {clerk::Kind::DeliveryBack, 1000u, 2000u, 5u}, "deleted, its goods gone)"},
+        {"voided, charged when filled", true, {clerk::Kind::DeliveryBack, 1000u, 2000u, 2u}, "voided, its goods back)"},
+        {"deleted without its goods, charged when filled", true, {clerk::Kind::DeliveryBack, 1000u, 2000u, 5u},
+         "deleted, its goods gone)"},
+    };
+    auto returned = [] {
+        for (const auto& c : postings::coverage::counts())
+            if (c.function == "postings::sales::return_delivery") return c.calls;
+        return uint64_t(0);
+    };
+    auto said = [](const clerk::Outcome& o, const std::string& text) {
+        return std::any_of(o.lines.begin(), o.lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<clerk::Step> steps;
+        if (c.charged_when_filled) steps.push_back(charge_off);
+        steps.insert(steps.end(), delivered.begin(), delivered.end());
+        steps.push_back(c.back);
+        const uint64_t before = returned();
+        const clerk::Outcome o = run(steps);
+        EXPECT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
+        if (c.charged_when_filled) EXPECT_TRUE(said(o, "?SET:ADDBACKORDERPRICE | uncheck"));
+        EXPECT_TRUE(said(o, c.said)) << "the delivery was not taken back so";
+        EXPECT_GT(returned(), before);
+    }
+    save_coverage();
+}
 
 // The check book's steps alone, many more of them than the mixed walk draws: entries of every
 // kind entered, changed, voided and deleted, the register's balance and the business expenses

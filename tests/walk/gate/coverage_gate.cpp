@@ -25,9 +25,6 @@ constexpr const char* kLines = "lines and ledger rows";
 // each off as the area's steps come in (a name reached while listed fails the gate).
 const std::vector<walk_coverage::Allowed>& still_at_zero() {
     static const std::vector<walk_coverage::Allowed> list = {
-        {"postings::credits::store_credit_line", kLines},      // the memo form posts through move_credit_line
-        {"postings::sales::return_delivery", kRuns},           // a delivery taken back through the windows
-        {"postings::inventory::components_leave", kStock},     // a kit sold on an invoice
     };
     return list;
 }
