@@ -191,7 +191,7 @@ protected:
         while (rt::file::NEXT(CRSCRIPTION), rt::ERRORCODE() == 0 && CRS.CreditMemoNo == no) lines.push_back(CRS);
         ACCESS_CRSCRIPTION->Close();
         test_posting::make_memo(memo, lines, company_setup(), test_posting::customer_on_file(rt::CLIP(memo.CustomerNo)));
-        for (auto& l : lines) ASSERT_FALSE(postings::credits::store_credit_line(l)) << "memo " << no << " line " << l.ItemNo;
+        for (auto& l : lines) ASSERT_FALSE(test_posting::store_memo_line(l)) << "memo " << no << " line " << l.ItemNo;
         ASSERT_FALSE(postings::credits::save_credit_memo(memo, "boss")) << "memo " << no;
         reports_fixture::expect_checked("credit memo " + std::to_string(no) + " changed");
     }

@@ -286,7 +286,7 @@ TEST_F(MemoSerials, ASaleReturnedAlreadyCannotBeReturnedAgainOnceTheNumberLeftWi
             l.CUSTOMERNO = "C1";
             CreditRecord m = memo(second, "C1", 0, first_);
             ASSERT_FALSE(save_credit_memo(m, "boss"));
-            f = store_credit_line(l);
+            f = test_posting::store_memo_line(l);
         } else {
             f = return_invoice_lines(second, first_, rt::TODAY());
         }
