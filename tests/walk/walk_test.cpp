@@ -130,7 +130,9 @@ TEST_F(FormsWalk, ABackOrderDeliveryTakenBackEachWay) {
         const uint64_t before = returned();
         const clerk::Outcome o = run(steps);
         EXPECT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
-        if (c.charged_when_filled) EXPECT_TRUE(said(o, "?SET:ADDBACKORDERPRICE | uncheck"));
+        if (c.charged_when_filled) {
+            EXPECT_TRUE(said(o, "?SET:ADDBACKORDERPRICE | uncheck"));
+        }
         EXPECT_TRUE(said(o, c.said)) << "the delivery was not taken back so";
         EXPECT_GT(returned(), before);
     }
