@@ -642,6 +642,46 @@ Failure save_credit_memo(CreditRecord& memo, const std::string& operator_name, c
     return f;
 }
 
+namespace {
+// Whether the record under the memo's number is still the reservation a form made.
+Failure reservation_stands(int32_t memo_no, int32_t record_no) {
+    CreditRecord stored{};
+    const std::string memo = "Credit Memo " + std::to_string(memo_no);
+    if (!stored_memo(memo_no, stored))
+        return abc::refusal(memo + " was taken away at another station since it was opened here (its invoice voided "
+                                   "or deleted): nothing was saved.");
+    if (saved(stored) || stored.RECORDNO != record_no)
+        return abc::refusal(memo + " was saved at another station since it was opened here: nothing was saved.");
+    return std::nullopt;
+}
+}  // namespace
+
+Failure save_reserved_credit_memo(CreditRecord& memo, const std::string& operator_name) {
+    POSTING_REACHED();
+    CreditRecord out = memo;
+    out.TotalDue = rt::round_cents(out.TotalDue);
+    Failure f;
+    {
+        auto keep = kept_buffers();
+        f = in_transaction([&](const SetUpRecord& set) -> Failure {
+            if (auto f = reservation_stands(out.CreditMemoNo, out.RECORDNO)) return f;
+            if (auto f = invoice_of_own_customer(out)) return f;
+            return save_memo(out, operator_name, set);
+        });
+    }
+    if (!f) memo = out;
+    return f;
+}
+
+Failure give_up_credit_memo(int32_t memo_no, int32_t record_no) {
+    POSTING_REACHED();
+    auto keep = kept_buffers();
+    return in_transaction([&](const SetUpRecord&) -> Failure {
+        if (reservation_stands(memo_no, record_no)) return std::nullopt;  // not this form's to give up
+        return delete_memo(memo_no, true, nullptr);
+    });
+}
+
 Failure delete_credit_memo(int32_t memo_no, bool take_out_stock) {
     POSTING_REACHED();
     return delete_memo(memo_no, take_out_stock, nullptr);

@@ -95,6 +95,18 @@ Failure copy_memo_lines(int32_t from, int32_t to, int32_t date);
 // station since is refused, nothing written (postings::unchanged_since).
 Failure save_credit_memo(CreditRecord& memo, const std::string& operator_name = {}, const CreditRecord* as_read = nullptr);
 
+// A new memo of a form that reserved its number (`memo.RECORDNO` names the reserved record) is
+// saved only while that reservation stands: the record under its number still unsaved and the
+// same. One taken away since (an invoice voided or deleted at another station takes its memos,
+// reserved ones too, and the number may be given again) or saved under the number by another
+// station is refused, nothing written.
+Failure save_reserved_credit_memo(CreditRecord& memo, const std::string& operator_name = {});
+
+// A new memo's form given up: its reservation taken back with everything its lines posted, only
+// while the record under `memo_no` is still that reservation (`record_no`, not saved); a memo
+// another station saved under the number since is left alone.
+Failure give_up_credit_memo(int32_t memo_no, int32_t record_no);
+
 // Takes back everything the memo posted and deletes it with its lines; without `take_out_stock`
 // the returned goods stay in stock.
 Failure delete_credit_memo(int32_t memo_no, bool take_out_stock = true);

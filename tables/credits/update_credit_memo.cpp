@@ -133,6 +133,7 @@ protected:
     // A copy keeps the source's header and lines under the new number, neither printed nor void.
     void PrimeDocument() override {
         bool copying = false;
+        reserved_record_ = CRE.RECORDNO;
         if (copy_from_) {
             const CreditRecord fresh = CRE;
             CRE = CreditRecord{};
@@ -334,7 +335,12 @@ protected:
                 "Whoops...");
             return Level::Notify;
         }
-        if (auto f = save_credit_memo(CRE, operator_name(), as_read_ ? &*as_read_ : nullptr)) {
+        // A new memo lands only on its own reservation: another station may have taken it away
+        // (voiding the invoice it was filled from) and given the number again.
+        if (Request == abc::Request::Insert) CRE.RECORDNO = reserved_record_;
+        if (auto f = Request == abc::Request::Insert
+                         ? save_reserved_credit_memo(CRE, operator_name())
+                         : save_credit_memo(CRE, operator_name(), as_read_ ? &*as_read_ : nullptr)) {
             f->report();
             return Level::Notify;
         }
@@ -352,7 +358,7 @@ protected:
 
     // A new memo given up: its returned goods leave stock again, its lines and number go.
     void GiveUp(int32_t no) override {
-        if (auto f = delete_credit_memo(no, true)) f->report();
+        if (auto f = give_up_credit_memo(no, reserved_record_)) f->report();
     }
 
     // A saved document given up after its lines changed: its header as read when the form opened,
@@ -371,6 +377,8 @@ protected:
     }
 
 private:
+    int32_t reserved_record_ = 0;  // the record PrimeAutoInc added for a new memo's number
+
     static std::string operator_name() {
         if (security::ds_CurrentOperatorNumber(0) == 0) return {};
         SAL = SalesmanRecord{};

@@ -16,7 +16,7 @@
 //       CreditMemoForm() : DocumentForm(memo_declaration(), &memo_history, CRE, CRS) {}
 //   protected:
 //       std::vector<form::Item> Declare() override { ... }
-//       void GiveUp(int32_t no) override { if (auto f = delete_credit_memo(no, true)) f->report(); }
+//       void GiveUp(int32_t no) override { if (auto f = give_up_credit_memo(no, reserved_record_)) f->report(); }
 //       ...
 //   };
 #include <algorithm>

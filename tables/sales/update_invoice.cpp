@@ -165,6 +165,16 @@ protected:
         if (copy_from_) copy_document();
     }
 
+    static bool sold_by_serial(const std::string& stock_no) {
+        if (rt::blank(stock_no)) return false;
+        const StockRecord keep = STO;
+        STO = StockRecord{};
+        STO.StockNo = rt::CLIP(stock_no);
+        const bool found = ACCESS_STOCK->TryFetch(STO_StockNo_Key) == Level::Benign && STO.SerialNoHistory;
+        STO = keep;
+        return found;
+    }
+
     // A copy: the source's data and lines under the new number, dated today, nothing paid,
     // not shipped, not printed, no serial numbers; an invoice's lines take their stock.
     void copy_document() {
@@ -182,7 +192,9 @@ protected:
             l.Date = copy.Date;
             l.Month = copy.Month;
             l.YEAR = copy.Year;
-            // A serial number is sold once: the copy's line holds none of its source's.
+            // A serial number is sold once, and each unit of an item sold by serial number is one
+            // of its numbers: the copy leaves such a line out for the clerk to tag anew.
+            if (sold_by_serial(l.StockNo)) continue;
             data::serials::hold(l, {});
             if (auto f = store_line(l, copy.Quotes != 0, &copy)) f->report();
         }

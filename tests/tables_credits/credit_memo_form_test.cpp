@@ -8,6 +8,7 @@
 #include "postings/credits.h"
 #include "platform/rt/thread.h"
 #include "tables/credits/credit_windows.h"
+#include "tables/sales/invoice_commands.h"
 
 using namespace credits_test;
 using rt::ui::headless::Driven;
@@ -134,6 +135,44 @@ TEST_F(CreditMemoForm, ASaveOverAnotherStationsVoidOrDeleteIsRefused) {
         EXPECT_EQ(ui->messages().back().request.caption, word);
         close(w, "?CANCEL");
         EXPECT_EQ(state(), s);
+    }
+}
+
+// A memo being filled from an invoice here while another station voids that invoice: the void
+// takes the memo's reserved number with it, and the next memo made there takes the number again.
+// Neither this form's save nor its give-up may land on that memo.
+TEST_F(CreditMemoForm, ANumberTakenAwayAtAnotherStationNeverLandsOnTheMemoThatTookItAgain) {
+    for (const char* button : {"?OK", "?CANCEL"}) {
+        SCOPED_TRACE(button);
+        const int32_t inv = invoice("C1", {{"S1", 2}});
+        auto w = open_new();
+        ASSERT_TRUE(w);
+        const int32_t no = int32_t(rt::to_number(w.text("?CRE:CREDITMEMONO")));
+        ui->expect_message("Pardon me...", rt::Button::Yes);
+        ASSERT_TRUE(w.type("?CRE:INVOICENO", std::to_string(inv)));
+        ASSERT_TRUE(rt::wait_thread(rt::START([&] {
+                                        EXPECT_FALSE(tables::sales::void_invoice(inv, rt::TODAY(), "boss"));
+                                        CreditRecord m = memo(0, "C2", 7);
+                                        m.CreditMemoNo = test_posting::reserve_memo();
+                                        EXPECT_EQ(m.CreditMemoNo, no);
+                                        EXPECT_FALSE(postings::credits::save_credit_memo(m));
+                                    }),
+                                    std::chrono::seconds(10)));
+        const State s = state();
+        if (std::string(button) == "?OK") {
+            const size_t shown = ui->messages().size();
+            ui->expect_message("Excuse me...", rt::Button::Ok);
+            ASSERT_TRUE(w.press("?OK"));
+            ASSERT_TRUE(ui->wait_for([&] { return ui->messages().size() > shown; }, std::chrono::seconds(10)));
+            EXPECT_EQ(ui->messages().back().request.caption, "Excuse me...");
+            close(w, "?CANCEL");
+        } else {
+            close(w, button);
+        }
+        EXPECT_EQ(state(), s);
+        const CreditRecord kept = stored_memo(no);
+        EXPECT_EQ(rt::CLIP(kept.CustomerNo), "C2");
+        EXPECT_DOUBLE_EQ(kept.TotalDue, 7);
     }
 }
 

@@ -497,6 +497,26 @@ TEST_F(InvoiceBrowse, TrackingRequestEscapesItsValuesAndNeedsAWebAddress) {
 
 namespace {
 
+// A copy cannot sell its source's serial numbers again, and a unit of a serial-counted item is one
+// of its numbers: the copy leaves such a line out (the clerk tags it anew), the rest it copies.
+TEST_F(InvoiceBrowse, ACopyLeavesOutTheLinesOfItemsSoldBySerialNumber) {
+    const int32_t no = invoice({"C1"});  // S1 x 2, SER A1
+    const double s1 = on_hand("S1"), ser = on_hand("SER");
+    auto w = open_browse();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.select_row("?LIST", row_of(w, no)));
+    ASSERT_TRUE(w.press("?COPYBUTTON"));
+    auto f = ui->wait_window("Add an Invoice...");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f.rows("?LIST").size(), 1u);
+    ASSERT_TRUE(f.press("?OK"));
+    ASSERT_TRUE(ui->wait_closed(f));
+    close(w);
+    EXPECT_DOUBLE_EQ(on_hand("S1"), s1 - 2);
+    EXPECT_DOUBLE_EQ(on_hand("SER"), ser);
+    EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
+}
+
 // The first Add on an empty file reserves one number, the form's, and Cancel gives it back:
 // no blank record is left to list, print or count.
 TEST_F(InvoiceBrowse, FirstAddOnAnEmptyFileLeavesNoBlankRecord) {
