@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/tags/tag_user.h"
 #include "postings/coverage.h"
 #include "tests/invariants/walk.h"
 #include "tests/support/folder_invariants.h"
@@ -266,6 +267,10 @@ struct Outcome {
 
 namespace detail {
 
+// A station's process is a desk of its own: forked from one process on one host, both would be
+// one tag user and share (and clear) each other's tag lists, as two stations never do.
+inline void become_station(int k) { ST::SETTAGSTATION("STATION" + std::to_string(k + 1)); }
+
 // A station's life in its own process: steps, a log line each, the model and the refusals over
 // the pipe at every quiet point, then the coverage at the end.
 // A clerk is made by `make` in the station's process, on the thread that walks: it has `apply(step)`
@@ -389,6 +394,7 @@ Outcome run(const std::filesystem::path& data, const std::vector<Step> (&steps)[
             ::close(up[k][0]);
             ::close(down[k][1]);
             if (k == 1) ::close(up[0][0]), ::close(down[0][1]);
+            detail::become_station(k);
             postings::coverage::reset();
             button_coverage::reset();
             const int rc = detail::station(make, steps[k], options, log[size_t(k)], up[k][1], down[k][0]);
