@@ -1,6 +1,7 @@
 #pragma once
-// Two stations walking one data folder at once: two processes (forked from the test's), each a
-// clerk of its own with its own model, stepping through the same folder. Every `quiet_every`
+// Two stations walking one data folder at once: two processes (forked from the test's, each named
+// a station of its own and so a tag user of its own), each a clerk of its own with its own model,
+// stepping through the same folder. Every `quiet_every`
 // steps both stop at a barrier (a pipe each way to the coordinator): while both wait, the
 // coordinator checks the whole folder against itself and against the model joined from what
 // both clerks did, then lets them go on.
