@@ -257,7 +257,7 @@ TEST_F(MemoSerials, ANumberAMemoReturnedEndsSoldOnceOrInStockWhateverFollows) {
 
 // A memo that returned a number, the number sold again on another invoice of its customer, then
 // the memo turned to that invoice: the return now settles the later sale, so the number is sold to
-// the invoice whose sale stands again (the first), whichever memo it was.
+// the invoice whose sale stands again (the first), whichever memo it was; turned back, to the later.
 TEST_F(MemoSerials, AMemoTurnedToTheInvoiceThatSoldItsNumberAgainLeavesItSoldToTheFirst) {
     for (const bool typed : {false, true}) {
         SCOPED_TRACE(typed ? "typed on a memo of no invoice" : "filled from the invoice");
@@ -272,6 +272,13 @@ TEST_F(MemoSerials, AMemoTurnedToTheInvoiceThatSoldItsNumberAgainLeavesItSoldToT
         const auto f = save_credit_memo(m);
         ASSERT_FALSE(f) << f->text;
         EXPECT_EQ(a1(), (std::pair<int, int32_t>{0, first_}));
+        EXPECT_EQ(check(), "");
+        // And back: the first sale returned again, the later one stands.
+        m = stored_memo(memo_);
+        m.INVOICENO = first_;
+        const auto back = save_credit_memo(m);
+        ASSERT_FALSE(back) << back->text;
+        EXPECT_EQ(a1(), (std::pair<int, int32_t>{0, again_}));
         EXPECT_EQ(check(), "");
     }
 }
