@@ -376,6 +376,33 @@ Failure post_serials(const MemoEffects& before, const MemoEffects& after,
         if (auto f = update(FileId::SERIALNO)) return f;
         --in_stock[r.stock_no];
     }
+    // A number it still returns, now from another invoice that sold it since: that sale is the one
+    // returned, so the number is sold to the sale that stands again (the invoice it came from, or
+    // for a memo of none the other invoice holding it).
+    for (const auto& [key, r] : after.serials) {
+        auto b = before.serials.find(key);
+        if (b == before.serials.end() || b->second.invoice == r.invoice || r.invoice == 0) continue;
+        if (!fetch_serial(r.stock_no, r.serial) || SEN.COUNTER != 0 || SEN.INVOICENO != r.invoice) continue;
+        const std::vector<int32_t> holders = live_holders(r.stock_no, r.serial);
+        int32_t holder = 0;
+        if (b->second.invoice != 0) {
+            if (std::find(holders.begin(), holders.end(), b->second.invoice) != holders.end()) holder = b->second.invoice;
+        } else {
+            for (int32_t no : holders)
+                if (no != r.invoice) {
+                    holder = no;
+                    break;
+                }
+        }
+        if (holder == 0) continue;
+        INV = InvoiceRecord{};
+        INV.InvoiceNo = holder;
+        const int32_t date = access(FileId::INVOICE)->TryFetch(INV_InvoiceNo_Key) == Level::Benign ? INV.Date : 0;
+        if (!fetch_serial(r.stock_no, r.serial)) continue;
+        SEN.DATESOLD = date;
+        SEN.INVOICENO = holder;
+        if (auto f = update(FileId::SERIALNO)) return f;
+    }
     for (const auto& [stock_no, change] : in_stock)
         if (change != 0)
             if (auto f = inventory::move_serial_counts(stock_no, 0, change)) return f;

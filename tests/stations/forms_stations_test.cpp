@@ -3,6 +3,8 @@
 // and the model joined from both clerks. Numbers reserved and given up by the forms at both
 // stations, saves and payments beside each other, as at two desks.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/invariants/walk_firm.h"
 #include "tests/stations/stations.h"
@@ -37,5 +39,39 @@ TEST_P(FormsAtTwoStations, TheFolderAndBothClerksAgreeAtEveryQuietPoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FormsAtTwoStations, ::testing::Values(1u, 4u, 5u));
+
+}  // namespace
+
+namespace {
+
+// Each station's process is a tag user of its own: a serial number one clerk tagged in the
+// picker never joins the other's pick (the line form then reads "- See Description -"), nor
+// does the other's stored line clear it.
+class StationProcesses : public invariants_test::WalkFirm {};
+
+TEST_F(StationProcesses, EachTagsForItselfAlone) {
+    int32_t users[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        int fd[2];
+        ASSERT_EQ(::pipe(fd), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fd[0]);
+            stations::detail::become_station(k);
+            const int32_t n = ST::GETTAGUSR();
+            const bool written = ::write(fd[1], &n, sizeof n) == ssize_t(sizeof n);
+            ::_exit(written ? 0 : 1);
+        }
+        ::close(fd[1]);
+        ASSERT_EQ(::read(fd[0], &users[k], sizeof users[k]), ssize_t(sizeof users[k]));
+        ::close(fd[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_NE(users[0], 0);
+    EXPECT_NE(users[0], users[1]);
+}
 
 }  // namespace

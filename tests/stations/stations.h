@@ -1,6 +1,7 @@
 #pragma once
-// Two stations walking one data folder at once: two processes (forked from the test's), each a
-// clerk of its own with its own model, stepping through the same folder. Every `quiet_every`
+// Two stations walking one data folder at once: two processes (forked from the test's, each named
+// a station of its own and so a tag user of its own), each a clerk of its own with its own model,
+// stepping through the same folder. Every `quiet_every`
 // steps both stop at a barrier (a pipe each way to the coordinator): while both wait, the
 // coordinator checks the whole folder against itself and against the model joined from what
 // both clerks did, then lets them go on.
@@ -35,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "data/tags/tag_user.h"
 #include "postings/coverage.h"
 #include "tests/invariants/walk.h"
 #include "tests/support/folder_invariants.h"
@@ -266,6 +268,10 @@ struct Outcome {
 
 namespace detail {
 
+// A station's process is a desk of its own: forked from one process on one host, both would be
+// one tag user and share (and clear) each other's tag lists, as two stations never do.
+inline void become_station(int k) { ST::SETTAGSTATION("STATION" + std::to_string(k + 1)); }
+
 // A station's life in its own process: steps, a log line each, the model and the refusals over
 // the pipe at every quiet point, then the coverage at the end.
 // A clerk is made by `make` in the station's process, on the thread that walks: it has `apply(step)`
@@ -389,6 +395,7 @@ Outcome run(const std::filesystem::path& data, const std::vector<Step> (&steps)[
             ::close(up[k][0]);
             ::close(down[k][1]);
             if (k == 1) ::close(up[0][0]), ::close(down[0][1]);
+            detail::become_station(k);
             postings::coverage::reset();
             button_coverage::reset();
             const int rc = detail::station(make, steps[k], options, log[size_t(k)], up[k][1], down[k][0]);

@@ -255,6 +255,34 @@ TEST_F(MemoSerials, ANumberAMemoReturnedEndsSoldOnceOrInStockWhateverFollows) {
     }
 }
 
+// A memo that returned a number, the number sold again on another invoice of its customer, then
+// the memo turned to that invoice: the return now settles the later sale, so the number is sold to
+// the invoice whose sale stands again (the first), whichever memo it was; turned back, to the later.
+TEST_F(MemoSerials, AMemoTurnedToTheInvoiceThatSoldItsNumberAgainLeavesItSoldToTheFirst) {
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed on a memo of no invoice" : "filled from the invoice");
+        TearDown();
+        SetUp();
+        memo_returning_a1(typed, kCreditToAccount);
+        again_ = invoice("C1", {{"SER", 1, "A1"}});
+        ASSERT_EQ(a1(), (std::pair<int, int32_t>{0, again_}));
+        ASSERT_EQ(check(), "");
+        CreditRecord m = stored_memo(memo_);
+        m.INVOICENO = again_;
+        const auto f = save_credit_memo(m);
+        ASSERT_FALSE(f) << f->text;
+        EXPECT_EQ(a1(), (std::pair<int, int32_t>{0, first_}));
+        EXPECT_EQ(check(), "");
+        // And back: the first sale returned again, the later one stands.
+        m = stored_memo(memo_);
+        m.INVOICENO = first_;
+        const auto back = save_credit_memo(m);
+        ASSERT_FALSE(back) << back->text;
+        EXPECT_EQ(a1(), (std::pair<int, int32_t>{0, again_}));
+        EXPECT_EQ(check(), "");
+    }
+}
+
 }  // namespace
 
 namespace {

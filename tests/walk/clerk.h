@@ -270,9 +270,7 @@ inline constexpr bool kFlipBackOrderCharge = true;
 // customer is changed).
 inline constexpr bool kLedgerPaymentOnInvoice = true;
 inline constexpr bool kMemoFillCorrected = true;   // a new memo's fill corrected to another invoice
-// A saved memo's invoice number changed (off: a serial number then marked sold to the new
-// invoice while the first holds it, FOUND.md "A saved memo's invoice number changed").
-inline constexpr bool kMemoInvoiceChanged = false;
+inline constexpr bool kMemoInvoiceChanged = true;  // a saved memo's invoice number changed
 inline constexpr bool kMemoSerialFill = true;      // a memo filled from an invoice of serial numbers
 inline constexpr bool kCreditedCustomerChanged = true;   // a credited invoice's customer changed
 inline constexpr bool kCreditedDeletedWithoutGoods = true;   // a credited invoice deleted, its goods kept out

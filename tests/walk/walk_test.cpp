@@ -455,4 +455,26 @@ INSTANTIATE_TEST_SUITE_P(
                                             K::NewInvoice}}),
     [](const ::testing::TestParamInfo<Family>& i) { return std::string(i.param.name); });
 
+// A memo filled from invoice 1 returns its serial number, invoice 2 sells that number again, then
+// the saved memo's invoice number is changed to 2: invoice 2's sale is the one returned now, and
+// the number is sold to invoice 1 again.
+TEST_F(FormsWalk, AMemoTurnedToTheInvoiceThatSoldItsNumberAgainLeavesItSoldToTheFirst) {
+    walk_coverage::Counted counted;
+    const std::vector<clerk::Step> steps = {
+        {clerk::Kind::NewInvoice, 3800213589u, 3590917523u, 2428857352u},
+        {clerk::Kind::NewMemo, 4101173568u, 2921641291u, 1005488324u},
+        {clerk::Kind::NewInvoice, 2745449850u, 1010270506u, 1637275164u},
+        {clerk::Kind::NewMemo, 4068100939u, 3587824795u, 3754221988u},
+        {clerk::Kind::NewMemo, 878506252u, 3716248971u, 846117490u},
+        {clerk::Kind::MemoLines, 3584302056u, 1644719464u, 1426998118u},
+        {clerk::Kind::NewMemo, 3865581173u, 2117502813u, 1045172092u},
+        {clerk::Kind::NewMemo, 2544013135u, 1735006077u, 2091216841u},
+        {clerk::Kind::NewInvoice, 18317400u, 2514016069u, 1651557787u},
+        {clerk::Kind::DeleteMemo, 3480289311u, 3977783787u, 3900146182u},
+        {clerk::Kind::ChangeMemo, 464641849u, 2163071218u, 994247014u},
+    };
+    const clerk::Outcome o = run(steps);
+    EXPECT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
+}
+
 }  // namespace
