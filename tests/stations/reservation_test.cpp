@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "tests/invariants/walk_firm.h"
+#include "tests/stations/station_thread.h"
 #include "tests/support/folder_invariants.h"
 #include "tests/support/posting.h"
 
@@ -18,50 +19,7 @@ namespace {
 using abc::Level;
 using data::FileId;
 
-// A station: a thread of its own, with its own file managers and connections to the folder's
-// files, doing what it is handed one piece at a time.
-class Station {
-public:
-    Station() : thread_([this] { loop(); }) {}
-    ~Station() {
-        run({});
-        thread_.join();
-    }
-    // Runs `work` at the station and waits for it.
-    void operator()(const std::function<void()>& work) { run(work); }
-
-private:
-    void run(const std::function<void()>& work) {
-        std::unique_lock lock(m_);
-        work_ = work;
-        end_ = !work;
-        given_ = true;
-        cv_.notify_all();
-        cv_.wait(lock, [&] { return !given_; });
-    }
-    void loop() {
-        for (;;) {
-            std::unique_lock lock(m_);
-            cv_.wait(lock, [&] { return given_; });
-            if (end_) {
-                data::DataLayerKill();
-                given_ = false;
-                cv_.notify_all();
-                return;
-            }
-            lock.unlock();
-            work_();
-            lock.lock();
-            given_ = false;
-            cv_.notify_all();
-        }
-    }
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::function<void()> work_;
-    bool given_ = false, end_ = false;
-    std::thread thread_;
-};
+using stations_test::Station;
 
 // A kind of document whose form reserves its number as it opens: the number as the buffer holds
 // it, the kind's give-up (the posting its form's give-up calls), a whole document posted under a

@@ -10,6 +10,7 @@
 #include "platform/rt/error.h"
 #include "postings/sales.h"
 #include "tests/invariants/walk_firm.h"
+#include "tests/stations/station_thread.h"
 #include "tests/support/folder_invariants.h"
 #include "tests/support/posting.h"
 
@@ -18,49 +19,7 @@ namespace {
 using abc::Level;
 using data::FileId;
 
-// A station: a thread of its own, with its own file managers and connections to the folder's
-// files, doing what it is handed one piece at a time.
-class Station {
-public:
-    Station() : thread_([this] { loop(); }) {}
-    ~Station() {
-        run({});
-        thread_.join();
-    }
-    void operator()(const std::function<void()>& work) { run(work); }
-
-private:
-    void run(const std::function<void()>& work) {
-        std::unique_lock lock(m_);
-        work_ = work;
-        end_ = !work;
-        given_ = true;
-        cv_.notify_all();
-        cv_.wait(lock, [&] { return !given_; });
-    }
-    void loop() {
-        for (;;) {
-            std::unique_lock lock(m_);
-            cv_.wait(lock, [&] { return given_; });
-            if (end_) {
-                data::DataLayerKill();
-                given_ = false;
-                cv_.notify_all();
-                return;
-            }
-            lock.unlock();
-            work_();
-            lock.lock();
-            given_ = false;
-            cv_.notify_all();
-        }
-    }
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::function<void()> work_;
-    bool given_ = false, end_ = false;
-    std::thread thread_;
-};
+using stations_test::Station;
 
 class SerialsAtTwoStations : public invariants_test::WalkFirm {
 protected:
