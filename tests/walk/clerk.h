@@ -584,6 +584,13 @@ private:
 
     // ---- the invoice browse ----
     Driven open_invoices() { return open_menu("BRW:INVOICE", "Invoices..."); }
+    // The row (from 1) of the list that shows invoice `no`, 0 when none does.
+    static int invoice_row(Driven& browse, int32_t no) {
+        const auto col = browse.column("?LIST", 3);
+        for (size_t r = 0; r < col.size(); ++r)
+            if (int32_t(rt::to_number(col[r])) == no) return int(r) + 1;
+        return 0;
+    }
     // A row of the list chosen by the draw, and the invoice number it shows (0 when empty).
     int32_t choose_invoice(Driven& browse, const std::function<bool(const Invoice&)>& want = {}) {
         auto col = browse.column("?LIST", 3);

@@ -64,10 +64,7 @@ inline bool Clerk::delivery_back() {
     }
     auto browse = open_invoices();
     if (!browse || !tall(browse)) return false;
-    const auto col = browse.column("?LIST", 3);
-    int row = 0;
-    for (size_t r = 0; r < col.size(); ++r)
-        if (int32_t(rt::to_number(col[r])) == no) row = int(r) + 1;
+    const int row = invoice_row(browse, no);
     if (!row) return fail("the back-order run's invoice " + std::to_string(no) + " is not listed");
     if (!select(browse, "?LIST", row)) return false;
     const bool voids = chance(50);
@@ -121,10 +118,7 @@ inline bool Clerk::delivery_back() {
 inline bool Clerk::lines_as_held(int32_t no) {
     auto browse = open_invoices();
     if (!browse || !tall(browse)) return false;
-    const auto col = browse.column("?LIST", 3);
-    int row = 0;
-    for (size_t r = 0; r < col.size(); ++r)
-        if (int32_t(rt::to_number(col[r])) == no) row = int(r) + 1;
+    const int row = invoice_row(browse, no);
     if (!row) return fail("invoice " + std::to_string(no) + " is not listed");
     if (!select(browse, "?LIST", row) || !press(browse, "?CHANGE")) return false;
     auto form = wait("Change the Invoice...");
