@@ -331,13 +331,13 @@ SaveResult save_reserved_document(InvoiceRecord& doc, int32_t record_no, const I
     return result;
 }
 
-Failure give_up_document(int32_t invoice_no, int32_t record_no) {
+Failure give_up_document(int32_t invoice_no, int32_t record_no, bool posted_by_form) {
     POSTING_REACHED();
     auto keep = kept_buffers();
     SalesPosting posting;
     return posting.run([&]() -> Failure {
-        InvoiceRecord stored{};
-        if (!stored_document(invoice_no, stored) || stored.RECORDNO != record_no) return std::nullopt;  // not this form's
+        // The record number alone is no proof: a number deleted and given again may get it again.
+        if (reservation_stands(invoice_no, record_no, posted_by_form)) return std::nullopt;  // not this form's
         return delete_document(invoice_no, true, nullptr, false);
     });
 }

@@ -148,8 +148,9 @@ SaveResult save_reserved_document(InvoiceRecord& doc, int32_t record_no, const I
 
 // A new document's form given up: the document deleted as delete_document does for a form (the
 // payments made in it taken back), only while the record under `invoice_no` is still the form's
-// reservation (`record_no`); a document another station made under the number since is left alone.
-Failure give_up_document(int32_t invoice_no, int32_t record_no);
+// reservation (`record_no`, unsaved unless `posted_by_form`: its payments posted it); a document
+// another station made under the number since is left alone.
+Failure give_up_document(int32_t invoice_no, int32_t record_no, bool posted_by_form);
 
 // Takes back everything the document posted and deletes it: its lines' stock and serial
 // numbers come back and the lines go, its own ledger rows go (rows of credit memos stay), the
