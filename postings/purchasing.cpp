@@ -643,6 +643,46 @@ Failure save_order(PurOrderRecord& order, InvoiceFromOrder* invoice, const PurOr
     return f;
 }
 
+namespace {
+// Whether the record under a new order's number is still the one its form reserved.
+Failure reservation_stands(int32_t order_no, int32_t record_no, bool posted_by_form) {
+    PurOrderRecord stored{};
+    const std::string what = "Purchase Order " + std::to_string(order_no);
+    if (!fetch_order(order_no, stored))
+        return abc::refusal(what + " was deleted at another station since it was opened here: nothing was saved.");
+    if (stored.RECORDNO != record_no || (!posted_by_form && stored.Date != 0))
+        return abc::refusal(what + " was saved at another station since it was opened here: nothing was saved.");
+    return std::nullopt;
+}
+}  // namespace
+
+Failure save_reserved_order(PurOrderRecord& order, int32_t record_no, InvoiceFromOrder* invoice,
+                            const PurOrderRecord* as_read) {
+    POSTING_REACHED();
+    PurOrderRecord out = order;
+    Failure f;
+    {
+        auto keep = kept_buffers();
+        f = in_transaction([&](const SetUpRecord&) -> Failure {
+            if (auto f = reservation_stands(out.POrderNo, record_no, as_read != nullptr)) return f;
+            out.RECORDNO = record_no;
+            return save_order(out, invoice, as_read);
+        }, invoice ? kWithInvoice : kOrder);
+    }
+    if (!f) order = out;
+    return f;
+}
+
+Failure give_up_order(int32_t order_no, int32_t record_no, bool posted_by_form, const std::set<std::string>& drop_items) {
+    POSTING_REACHED();
+    auto keep = kept_buffers();
+    return in_transaction([&](const SetUpRecord&) -> Failure {
+        // The record number alone is no proof: a number deleted and given again may get it again.
+        if (reservation_stands(order_no, record_no, posted_by_form)) return std::nullopt;  // not this form's
+        return delete_order(order_no, true, drop_items, true);
+    });
+}
+
 Failure delete_order(int32_t order_no, bool return_stock, const std::set<std::string>& drop_items,
                     bool undo_payments) {
     POSTING_REACHED();

@@ -137,6 +137,18 @@ struct InvoiceFromOrder {
 // station since is refused, nothing written (postings::unchanged_since).
 Failure save_order(PurOrderRecord& order, InvoiceFromOrder* invoice = nullptr, const PurOrderRecord* as_read = nullptr);
 
+// A new order of a form that reserved its number (`record_no`, the reserved record) is saved only
+// while that reservation stands: the record under its number still that one and, unless the form
+// posted it since (`as_read`, as save_order takes it), still unsaved. A number deleted at another
+// station since, or saved there again under the number, is refused, nothing written.
+Failure save_reserved_order(PurOrderRecord& order, int32_t record_no, InvoiceFromOrder* invoice = nullptr,
+                            const PurOrderRecord* as_read = nullptr);
+
+// A new order's form given up (delete_order as the form asks it), only while the record under
+// `order_no` is still the form's reservation (`record_no`, unsaved unless `posted_by_form`: its
+// payments posted it); an order another station made under the number since is left alone.
+Failure give_up_order(int32_t order_no, int32_t record_no, bool posted_by_form, const std::set<std::string>& drop_items);
+
 // Takes back everything the order posted and deletes it with its lines, received-stock rows
 // and ledger rows. `return_stock`: the lines' quantities come off order (a received or void
 // order leaves the stock alone whatever is asked); `drop_items`: new items deleted with them;

@@ -298,6 +298,50 @@ std::vector<int32_t> memos_against(int32_t invoice_no) {
     return memos;
 }
 
+namespace {
+// Whether the record under a new document's number is still the one its form reserved.
+Failure reservation_stands(int32_t invoice_no, int32_t record_no, bool posted_by_form) {
+    InvoiceRecord stored{};
+    const std::string what = "Invoice " + std::to_string(invoice_no);
+    if (!stored_document(invoice_no, stored))
+        return abc::refusal(what + " was deleted at another station since it was opened here: nothing was saved.");
+    if (stored.RECORDNO != record_no || (!posted_by_form && posted(stored)))
+        return abc::refusal(what + " was saved at another station since it was opened here: nothing was saved.");
+    return std::nullopt;
+}
+}  // namespace
+
+SaveResult save_reserved_document(InvoiceRecord& doc, int32_t record_no, const InvoiceRecord* as_read) {
+    POSTING_REACHED();
+    SaveResult result;
+    InvoiceRecord out = doc;
+    {
+        auto keep = kept_buffers();
+        SalesPosting posting;
+        result.failure = posting.run([&]() -> Failure {
+            if (auto f = reservation_stands(out.InvoiceNo, record_no, as_read != nullptr)) return f;
+            out.RECORDNO = record_no;
+            SaveResult r = save_document(out, false, as_read);
+            result.over_credit_limit = r.over_credit_limit;
+            return r.failure;
+        });
+    }
+    if (!result.failure) doc = out;
+    else result.over_credit_limit = false;
+    return result;
+}
+
+Failure give_up_document(int32_t invoice_no, int32_t record_no, bool posted_by_form) {
+    POSTING_REACHED();
+    auto keep = kept_buffers();
+    SalesPosting posting;
+    return posting.run([&]() -> Failure {
+        // The record number alone is no proof: a number deleted and given again may get it again.
+        if (reservation_stands(invoice_no, record_no, posted_by_form)) return std::nullopt;  // not this form's
+        return delete_document(invoice_no, true, nullptr, false);
+    });
+}
+
 Failure delete_document(int32_t invoice_no, bool return_stock, double* kept_as_credit, bool keep_payments) {
     POSTING_REACHED();
     if (kept_as_credit) *kept_as_credit = 0;

@@ -140,6 +140,18 @@ struct SaveResult {
 // (postings::unchanged_since). `doc` is left as stored.
 SaveResult save_document(InvoiceRecord& doc, bool total_lines = false, const InvoiceRecord* as_read = nullptr);
 
+// A new document of a form that reserved its number (`record_no`, the reserved record) is saved
+// only while that reservation stands: the record under its number still that one and, unless the
+// form posted it since (`as_read`, as save_document takes it), still unsaved. A number deleted at
+// another station since, or saved there again under the number, is refused, nothing written.
+SaveResult save_reserved_document(InvoiceRecord& doc, int32_t record_no, const InvoiceRecord* as_read = nullptr);
+
+// A new document's form given up: the document deleted as delete_document does for a form (the
+// payments made in it taken back), only while the record under `invoice_no` is still the form's
+// reservation (`record_no`, unsaved unless `posted_by_form`: its payments posted it); a document
+// another station made under the number since is left alone.
+Failure give_up_document(int32_t invoice_no, int32_t record_no, bool posted_by_form);
+
 // Takes back everything the document posted and deletes it: its lines' stock and serial
 // numbers come back and the lines go, its own ledger rows go (rows of credit memos stay), the
 // customer's balance and the running totals lose it. A payment received on it stays on the

@@ -220,8 +220,13 @@ protected:
             (Request == abc::Request::Insert || Request == abc::Request::Change))
             AfterSave();
         if (Request == abc::Request::Insert && Response != abc::Response::Completed && reserved_ &&
-            number() == reserved_)
+            number() == reserved_) {
             GiveUp(reserved_);
+            // The give-up deleted the reservation with what it posted, or found it another
+            // station's since (deleted there and given again, at the same place): the window's
+            // own cancel must not delete that record's header under its lines.
+            Primary->Me->Written(Primary->Me->ReservedPosition());
+        }
         // Each line form stored its line at once; what was typed in the header is given up, but the
         // document's totals, ledger row and balance must still follow the lines it now has.
         if (Request == abc::Request::Change && Response != abc::Response::Completed && lines_changed_) KeepLines();

@@ -155,6 +155,7 @@ protected:
     }
 
     void PrimeDocument() override {
+        reserved_record_ = PUR.RECORDNO;
         if (copy_from_) {
             // The copy keeps the highlighted order's header; what belongs to that order alone goes.
             PUR = copied_order(copied_, PUR);
@@ -351,7 +352,7 @@ protected:
                     invoice.reset();
             }
         }
-        if (auto f = save_order(PUR, invoice ? &*invoice : nullptr, as_read_ ? &*as_read_ : nullptr)) {
+        if (auto f = save(invoice ? &*invoice : nullptr)) {
             f->report();
             return Level::Notify;
         }
@@ -382,7 +383,7 @@ protected:
     // A new order given up: its lines' stock, its payments and everything it posted come
     // back, and the reserved number goes.
     void GiveUp(int32_t no) override {
-        if (auto f = delete_order(no, true, new_items_to_drop(no), true)) f->report();
+        if (auto f = give_up_order(no, reserved_record_, as_read_.has_value(), new_items_to_drop(no))) f->report();
     }
 
     // A saved document given up after its lines changed: its header as read when the form opened,
@@ -515,11 +516,19 @@ private:
         win().display();
     }
 
+    // A new order lands only on its own reservation: another station may have deleted the number
+    // and given it again.
+    postings::Failure save(InvoiceFromOrder* invoice) {
+        const PurOrderRecord* read = as_read_ ? &*as_read_ : nullptr;
+        if (Request == abc::Request::Insert) return save_reserved_order(PUR, reserved_record_, invoice, read);
+        return save_order(PUR, invoice, read);
+    }
+
     void payments() {
         Update();
         if (!dated()) return;
         auto post = [this] {
-            if (auto f = save_order(PUR, nullptr, as_read_ ? &*as_read_ : nullptr)) {
+            if (auto f = save(nullptr)) {
                 f->report();
                 return false;
             }
@@ -538,6 +547,7 @@ private:
     PurOrderRecord copied_{};
     std::string vendor_name_, customer_name_, preset_vendor_, preset_customer_;
     int32_t copy_from_ = 0;
+    int32_t reserved_record_ = 0;             // the record PrimeAutoInc added for a new order's number
     std::optional<PurOrderRecord> as_read_;  // the stored order as this form last read it (none: new)
     bool vendor_known_ = false, customer_known_ = false, customer_group_ = false;
     bool invoice_made_ = false;

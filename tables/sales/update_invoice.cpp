@@ -144,6 +144,7 @@ protected:
     }
 
     void PrimeDocument() override {
+        reserved_record_ = INV.RECORDNO;
         INV.Date = rt::TODAY();
         INV.Month = rt::MONTH(INV.Date);
         INV.Year = rt::YEAR(INV.Date);
@@ -396,7 +397,7 @@ protected:
         Update();
         if (!dated()) return Level::Notify;
         recount();
-        SaveResult r = save_document(INV, false, as_read_ ? &*as_read_ : nullptr);
+        SaveResult r = save();
         if (r.failure) {
             r.failure->report();
             return Level::Notify;
@@ -410,7 +411,7 @@ protected:
     // A new document given up: its lines' stock and serial numbers, its ledger rows and
     // any payment come back, and the reserved number goes.
     void GiveUp(int32_t no) override {
-        if (auto f = delete_document(no, true, nullptr, false)) f->report();
+        if (auto f = give_up_document(no, reserved_record_, as_read_.has_value())) f->report();
     }
 
     // A saved document given up after its lines changed: its header as read when the form opened,
@@ -457,9 +458,17 @@ protected:
     }
 
 private:
+    // A new invoice lands only on its own reservation: another station may have deleted the
+    // number and given it again.
+    SaveResult save() {
+        const InvoiceRecord* read = as_read_ ? &*as_read_ : nullptr;
+        if (Request == abc::Request::Insert) return save_reserved_document(INV, reserved_record_, read);
+        return save_document(INV, false, read);
+    }
+
     void payments() {
         auto post = [this] {
-            SaveResult r = save_document(INV, false, as_read_ ? &*as_read_ : nullptr);
+            SaveResult r = save();
             if (r.failure) {
                 r.failure->report();
                 return false;
@@ -618,6 +627,7 @@ private:
 
     LineSums sums_;
     double shown_discount_ = 0;
+    int32_t reserved_record_ = 0;           // the record PrimeAutoInc added for a new invoice's number
     std::optional<InvoiceRecord> as_read_;  // the stored document as this form last read it (none: new, unposted)
     std::optional<std::array<double, 6>> priced_terms_;  // discount and rates the lines were last priced at
     int32_t copy_from_ = 0;

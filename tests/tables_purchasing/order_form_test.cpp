@@ -4,6 +4,7 @@
 #include "platform/rt/thread.h"
 #include "postings/purchasing.h"
 #include "tables/purchasing/windows.h"
+#include "tests/support/posting.h"
 #include "tests/tables_purchasing/purchasing_fixture.h"
 
 namespace purchasing_test {
@@ -190,6 +191,60 @@ TEST_F(OrderForm, ASaveOverAnotherStationsVoidOrDeleteIsRefused) {
         PurOrderRecord now{};
         EXPECT_EQ(find_order(no, now), kept);
         EXPECT_TRUE(now == theirs);
+    }
+}
+
+// A new order open here while another station deletes its reserved number and makes its own
+// order under it (the highest + 1 again): neither this form's save nor its give-up may land on
+// that order, whose header, lines and ledger row stay as that station saved them.
+TEST_F(OrderForm, ANumberTakenAwayAtAnotherStationNeverLandsOnTheOrderThatTookItAgain) {
+    for (const char* button : {"?OK", "?CANCEL"}) {
+        SCOPED_TRACE(button);
+        auto f = open_new();
+        ASSERT_TRUE(f);
+        const int32_t no = std::stoi(f.text("?PUR:PORDERNO"));
+        ASSERT_TRUE(rt::wait_thread(rt::START([&] {
+                                        EXPECT_FALSE(postings::purchasing::delete_order(no, true, {}, true));
+                                        PurOrderRecord o{};
+                                        o.Vendor = "Acme Supply";
+                                        o.AccountNo = "AC-1";
+                                        std::vector<PurDescriptionRecord> lines(1);
+                                        lines[0].StockNo = "BOLT";
+                                        lines[0].QUANTITY = 4;
+                                        lines[0].COST = 2;
+                                        EXPECT_EQ(test_posting::post_order(o, lines), no);
+                                    }),
+                                    std::chrono::seconds(10)));
+        const double balance = vendor_balance(), on_order = item("BOLT").BackOrderAmount;
+        const size_t rows = ledger(no).size();
+        ASSERT_EQ(rows, 1u);
+        PurOrderRecord theirs{};
+        ASSERT_TRUE(find_order(no, theirs));
+        if (std::string(button) == "?OK") {
+            const size_t shown = ui->messages().size();
+            ui->expect_message("Excuse me...", rt::Button::Ok);
+            ASSERT_TRUE(f.press("?OK"));
+            const bool refused =
+                ui->wait_for([&] { return ui->messages().size() > shown; }, std::chrono::seconds(10));
+            EXPECT_TRUE(refused);
+            if (refused) {
+                EXPECT_EQ(ui->messages().back().request.caption, "Excuse me...");
+                ASSERT_TRUE(f.press("?CANCEL"));
+            }
+        } else {
+            ASSERT_TRUE(f.press("?CANCEL"));
+        }
+        ASSERT_TRUE(ui->wait_closed(f));
+        ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+        EXPECT_DOUBLE_EQ(vendor_balance(), balance);
+        EXPECT_DOUBLE_EQ(item("BOLT").BackOrderAmount, on_order);
+        EXPECT_EQ(ledger(no).size(), rows);
+        PurOrderRecord now{};
+        EXPECT_TRUE(find_order(no, now));
+        EXPECT_TRUE(now == theirs);
+        ASSERT_TRUE(rt::wait_thread(
+            rt::START([&] { EXPECT_FALSE(postings::purchasing::delete_order(no, true, {}, true)); }),
+            std::chrono::seconds(10)));
     }
 }
 

@@ -718,6 +718,61 @@ TEST_F(InvoiceForm, ASaveOverAnotherStationsChangeIsRefused) {
     }
 }
 
+// A new invoice open here while another station deletes its reserved number and makes its own
+// invoice under it (the highest + 1 again): neither this form's save nor its give-up may land on
+// that invoice, whose header, lines and ledger row stay as that station saved them.
+TEST_F(InvoiceForm, ANumberTakenAwayAtAnotherStationNeverLandsOnTheInvoiceThatTookItAgain) {
+    for (const char* button : {"?OK", "?CANCEL"}) {
+        SCOPED_TRACE(button);
+        auto w = open_new();
+        ASSERT_TRUE(w);
+        const int32_t no = int32_t(rt::to_number(w.text("?INV:INVOICENO")));
+        ASSERT_TRUE(w.type("?INV:CUSTOMERNO", "C1"));
+        InvoiceRecord theirs{};
+        read([&] {
+            EXPECT_FALSE(postings::sales::delete_document(no));
+            InvoiceRecord d{};
+            d.CustomerNo = "C1";
+            d.LName = d.Customer = "Carter";
+            d.SalesmanNo = "boss";
+            std::vector<DescriptionRecord> lines(1);
+            lines[0].StockNo = "S1";
+            lines[0].QUANTITY = 1;
+            lines[0].PRICE = 10;
+            EXPECT_EQ(test_posting::post_invoice(d, lines), no);
+            theirs = test_posting::invoice_on_file(no);
+        });
+        const double stock = on_hand("S1"), owed = balance();
+        const auto rows = ledger(no);
+        ASSERT_EQ(rows.first, 1);
+        if (std::string(button) == "?OK") {
+            const size_t shown = ui->messages().size();
+            ui->expect_message("Excuse me...", rt::Button::Ok);
+            ASSERT_TRUE(w.press("?OK"));
+            const bool refused =
+                ui->wait_for([&] { return ui->messages().size() > shown; }, std::chrono::seconds(10));
+            EXPECT_TRUE(refused);
+            if (refused) {
+                EXPECT_EQ(ui->messages().back().request.caption, "Excuse me...");
+                close(w, "?CANCEL");
+            } else {
+                ASSERT_TRUE(ui->wait_closed(w));
+                ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+            }
+        } else {
+            close(w, button);
+        }
+        EXPECT_EQ(on_hand("S1"), stock);
+        EXPECT_EQ(balance(), owed);
+        EXPECT_EQ(ledger(no), rows);
+        EXPECT_EQ(postings::sales::document_lines(no).size(), 1u);
+        InvoiceRecord now{};
+        read([&] { now = test_posting::invoice_on_file(no); });
+        EXPECT_TRUE(now == theirs);
+        read([&] { EXPECT_FALSE(postings::sales::delete_document(no)); });
+    }
+}
+
 TEST_F(InvoiceForm, VoidInvoiceOnlyCancels) {
     int32_t no = 0;
     read([&] {
