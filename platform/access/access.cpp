@@ -254,7 +254,9 @@ bool ds_Login(int32_t) {
         for (char& c : a.message)
             if (c == '|') c = ' ';
         if (a.message.empty()) a.message = "The login name or the password is not correct.";
-        auto wait = failure_wait(a.login);
+        // Said just after the failure: the whole wait it set (what is left of it may already be
+        // less on a machine slow to commit the count).
+        auto wait = failure_delay(a.login);
         if (wait.count() > 0)
             a.message += " The next try waits " + std::to_string((wait.count() + 999) / 1000) + " seconds.";
     }
