@@ -670,16 +670,11 @@ Failure save_credit_memo(CreditRecord& memo, const std::string& operator_name, c
 }
 
 namespace {
-// Whether the record under the memo's number is still the reservation a form made.
 Failure reservation_stands(int32_t memo_no, int32_t record_no) {
     CreditRecord stored{};
-    const std::string memo = "Credit Memo " + std::to_string(memo_no);
-    if (!stored_memo(memo_no, stored))
-        return abc::refusal(memo + " was taken away at another station since it was opened here (its invoice voided "
-                                   "or deleted): nothing was saved.");
-    if (saved(stored) || stored.RECORDNO != record_no)
-        return abc::refusal(memo + " was saved at another station since it was opened here: nothing was saved.");
-    return std::nullopt;
+    const bool found = stored_memo(memo_no, stored);
+    return postings::reservation_stands("Credit Memo " + std::to_string(memo_no), found, stored.RECORDNO, saved(stored),
+                                        record_no, "taken away at another station (its invoice voided or deleted)");
 }
 }  // namespace
 

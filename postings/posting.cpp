@@ -54,6 +54,14 @@ Posting::Posting(const std::vector<FileId>& written, FileId primary, const std::
     tx_.emplace(nullptr, files_of(written));
 }
 
+Failure reservation_stands(const std::string& what, bool found, int32_t stored_record, bool saved, int32_t record_no,
+                           const std::string& gone) {
+    if (!found) return abc::refusal(what + " was " + gone + " since it was opened here: nothing was saved.");
+    if (stored_record != record_no || saved)
+        return abc::refusal(what + " was saved at another station since it was opened here: nothing was saved.");
+    return std::nullopt;
+}
+
 void Posting::after_commit() const {
 #ifndef NDEBUG
     if (rt::file::in_transaction()) return;

@@ -84,6 +84,14 @@ Failure unchanged_since(data::FileId id, const R* stored, const R* as_read, cons
     return unchanged_since(data::access(id), stored, as_read, what);
 }
 
+// A new document's save or give-up by its form, judged inside the transaction on the record now
+// under its number: still the form's own reservation (its place `record_no`, and unsaved unless
+// the form's own payments saved it), or refused naming `what` ("Invoice 12"). Another station
+// may have taken the number away and given it again to a document of its own. `gone` says how
+// the number may have gone.
+Failure reservation_stands(const std::string& what, bool found, int32_t stored_record, bool saved, int32_t record_no,
+                           const std::string& gone = "deleted at another station");
+
 // This thread's instances of the files, for a transaction over them.
 std::vector<rt::file::File*> files_of(const std::vector<data::FileId>& ids);
 

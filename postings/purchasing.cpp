@@ -644,15 +644,11 @@ Failure save_order(PurOrderRecord& order, InvoiceFromOrder* invoice, const PurOr
 }
 
 namespace {
-// Whether the record under a new order's number is still the one its form reserved.
 Failure reservation_stands(int32_t order_no, int32_t record_no, bool posted_by_form) {
     PurOrderRecord stored{};
-    const std::string what = "Purchase Order " + std::to_string(order_no);
-    if (!fetch_order(order_no, stored))
-        return abc::refusal(what + " was deleted at another station since it was opened here: nothing was saved.");
-    if (stored.RECORDNO != record_no || (!posted_by_form && stored.Date != 0))
-        return abc::refusal(what + " was saved at another station since it was opened here: nothing was saved.");
-    return std::nullopt;
+    const bool found = fetch_order(order_no, stored);
+    return postings::reservation_stands("Purchase Order " + std::to_string(order_no), found, stored.RECORDNO,
+                                        !posted_by_form && stored.Date != 0, record_no);
 }
 }  // namespace
 

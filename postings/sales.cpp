@@ -299,15 +299,11 @@ std::vector<int32_t> memos_against(int32_t invoice_no) {
 }
 
 namespace {
-// Whether the record under a new document's number is still the one its form reserved.
 Failure reservation_stands(int32_t invoice_no, int32_t record_no, bool posted_by_form) {
     InvoiceRecord stored{};
-    const std::string what = "Invoice " + std::to_string(invoice_no);
-    if (!stored_document(invoice_no, stored))
-        return abc::refusal(what + " was deleted at another station since it was opened here: nothing was saved.");
-    if (stored.RECORDNO != record_no || (!posted_by_form && posted(stored)))
-        return abc::refusal(what + " was saved at another station since it was opened here: nothing was saved.");
-    return std::nullopt;
+    const bool found = stored_document(invoice_no, stored);
+    return postings::reservation_stands("Invoice " + std::to_string(invoice_no), found, stored.RECORDNO,
+                                        !posted_by_form && posted(stored), record_no);
 }
 }  // namespace
 
