@@ -120,12 +120,9 @@ enum class Kind : uint8_t {
 };
 // The steps that want the folder to themselves: the checks let go of the files they keep open first.
 inline bool wants_folder(Kind k) { return k == Kind::Restore || k == Kind::Closeout || k == Kind::Convert; }
-// A back-order delivery taken back (tests/walk/clerk_cover.h) in the random draw: off, so that
-// every seed draws what it drew before the kind came (a weight shifts every seed's steps, and
-// seed 1 at two stations then meets a race now and then: FOUND.md, "At two stations an invoice
-// gone while its lines and ledger row stay"). The fixed walk ABackOrderDeliveryTakenBackEachWay
-// takes deliveries back each way meanwhile.
-inline constexpr bool kDeliveryBackInDraw = false;
+// A back-order delivery taken back (tests/walk/clerk_cover.h) in the random draw; the fixed
+// walk ABackOrderDeliveryTakenBackEachWay takes deliveries back each way besides.
+inline constexpr bool kDeliveryBackInDraw = true;
 // Each kind's enumerator, its name in reports and its weight in the draw, in the enum's order.
 struct KindInfo {
     const char* enumerator;
