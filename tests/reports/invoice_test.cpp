@@ -332,23 +332,10 @@ TEST_F(InvoiceTest, PickListAndLabelsFollowAPrintedInvoiceOnceButNotACancelledOn
 TEST_F(InvoiceTest, NoTextCrossesTheColumnRules) {
     typical_invoice();
     payment(1234, "Cash", 20);
-    add_invoices({{1235, "C1", {{"KIT", 2, 10, "Starter kit"}}}}, 0.0625);
-    ASSERT_EQ(ACCESS_DESCRIPTION->Open(), abc::Level::Benign);
-    DEC = {};
-    DEC.InvoiceNo = 1235;
-    DEC.ItemNo = 1;
-    ASSERT_EQ(ACCESS_DESCRIPTION->Fetch(DEC_InvoiceNo_Key), abc::Level::Benign);
-    DEC.LISTSPECIALITEM = 1;
-    ASSERT_EQ(ACCESS_DESCRIPTION->Update(), abc::Level::Benign);
-    ACCESS_DESCRIPTION->Close();
-    ASSERT_EQ(ACCESS_SPECIAL->Open(), abc::Level::Benign);
-    SPE = {};
-    SPE.STOCKNO = "KIT";
-    SPE.STOCKNO1 = "HAMMER";
-    SPE.DESCRIPTION = "Claw hammer";
-    SPE.AMOUNT = 1;
-    ASSERT_EQ(ACCESS_SPECIAL->Insert(), abc::Level::Benign);
-    ACCESS_SPECIAL->Close();
+    ASSERT_TRUE(test_posting::add_kit_row("KIT", "HAMMER", 1, "Claw hammer"));
+    add_invoices({{1235, "C1", {{.stock = "KIT", .quantity = 2, .price = 10, .description = "Starter kit",
+                                 .list_contents = true}}}},
+                 0.0625);
     set_report_setup([](SetRepRecord& s) {
         s.DISPLAYPAYMENT = 1;
         s.PRINTTOTALITEMS = 1;
@@ -369,30 +356,17 @@ TEST_F(InvoiceTest, NoTextCrossesTheColumnRules) {
 }
 
 TEST_F(InvoiceTest, ASpecialItemListsOnlyItsOwnContentsAndAForeignInvoiceItsOwnCurrency) {
-    add_invoices({{77, "C1", {{"KIT", 2, 10, "Starter kit"}}}}, 0.05);
+    for (auto [stock, part] : {std::pair{"KIT", "HAMMER"}, {"KIT", "PLIERS"}, {"OTHERKIT", "SAW"}})
+        ASSERT_TRUE(test_posting::add_kit_row(stock, part, 1, std::string("Part ") + part)) << stock << " " << part;
+    add_invoices({{77, "C1", {{.stock = "KIT", .quantity = 2, .price = 10, .description = "Starter kit",
+                                 .list_contents = true}}}},
+                 0.05);
     edit_invoice(77, [](InvoiceRecord& i) {
         i.CURRENCYRATE = 1.5;
         i.DISPLAYCURRENCYTYPE = "x.xxx,xx";
         i.CURRENCYSYMBOL = "EUR";
     });
-    ASSERT_EQ(ACCESS_DESCRIPTION->Open(), abc::Level::Benign);
-    DEC = {};
-    DEC.InvoiceNo = 77;
-    DEC.ItemNo = 1;
-    ASSERT_EQ(ACCESS_DESCRIPTION->Fetch(DEC_InvoiceNo_Key), abc::Level::Benign);
-    DEC.LISTSPECIALITEM = 1;
-    ASSERT_EQ(ACCESS_DESCRIPTION->Update(), abc::Level::Benign);
-    ACCESS_DESCRIPTION->Close();
-    ASSERT_EQ(ACCESS_SPECIAL->Open(), abc::Level::Benign);
-    for (auto [stock, part] : {std::pair{"KIT", "HAMMER"}, {"KIT", "PLIERS"}, {"OTHERKIT", "SAW"}}) {
-        SPE = {};
-        SPE.STOCKNO = stock;
-        SPE.STOCKNO1 = part;
-        SPE.DESCRIPTION = std::string("Part ") + part;
-        SPE.AMOUNT = 1;
-        ASSERT_EQ(ACCESS_SPECIAL->Insert(), abc::Level::Benign);
-    }
-    ACCESS_SPECIAL->Close();
+    reports_fixture::expect_checked("the kit's invoice");
     const std::string company_picture = GLO.CURRENCYNAME;
     Capture cap;
     GLO.INVOICENO = 77;

@@ -134,6 +134,7 @@ struct Line {
     std::string serial = {};
     double line_discount = 0;
     std::string comments = {};
+    bool list_contents = false;  // a kit's line that prints its contents
 };
 
 struct Invoice {
@@ -302,6 +303,7 @@ protected:
                 d.DESCRIPTION = l.description;
                 d.SERIALNO = l.serial;
                 d.COMMENTS = l.comments;
+                d.LISTSPECIALITEM = l.list_contents ? 1 : 0;
                 d.PACKAGESIZE = "Each";
                 d.TAXABLE = 1;
                 lines.push_back(d);

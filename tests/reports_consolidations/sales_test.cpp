@@ -194,17 +194,21 @@ TEST_F(OlderFileTest, MemoRowsOfOtherKindsLandInTheirKindAndTheCheckNamesThem) {
     EXPECT_EQ(after_last(daily, "Total Receipts:"), "$0.00") << daily;
 }
 
-// Costs imported or carried over from an earlier version hold more decimals than a cent: the
-// figures add as stored and round once, where they print, in every member.
-TEST_F(SalesTest, FiguresAddAsStoredAndRoundOnceWherePrinted) {
+// Costs an older version stored with more decimals than a cent (no posting of today writes one):
+// the invoices saved as the form saves them, then their costs as the older version left them;
+// the figures add as stored and round once, where they print, in every member.
+TEST_F(SalesTest, OlderCostsOfMoreDecimalsAddAsStoredAndRoundOnceWherePrinted) {
     for (int n = 0; n < 3; ++n) {
         const std::string no = std::to_string(2001 + n);
-        reports_fixture::store("INVOICE", {{"InvoiceNo", no}, {"CustomerNo", "C1"}, {"Date", "@2026-05-04"},
-                                           {"COST", "10.0045"}, {"RETAIL", "20"}, {"TOTALDISCOUNT", "20"}, {"TOTALDUE", "20"}});
-        reports_fixture::store("FINANCE", {{"CustomerNo", "C1"}, {"Date", "@2026-05-04"}, {"Year", "2026"}, {"MONTH", "5"},
-                                           {"InvoiceNo", no}, {"CheckInvoice", "1"}, {"DisplayPaymentTerms", "On Account"},
-                                           {"AmountDue", "20"}});
+        reports_fixture::add_invoice({{"InvoiceNo", no}, {"CustomerNo", "C1"}, {"Date", "@2026-05-04"}},
+                                     {{{"ItemNo", "1"}, {"StockNo", "OLD"}, {"QUANTITY", "1"}, {"PRICE", "20"},
+                                       {"COST", "10"}, {"TAXABLE", "0"}}});
+        reports_fixture::expect_checked("invoice " + no + " as saved");
+        reports_fixture::store("INVOICE", {{"InvoiceNo", no}, {"COST", "10.0045"}});
     }
+    // The check holds figures to the cent: a cost that rounds to the one its lines make is none
+    // of its violations, so the older costs leave the folder as sound as it was.
+    EXPECT_EQ(checking::describe(checking::check_folder("data")), "");
     const struct {
         const char* member;
         const char* start;

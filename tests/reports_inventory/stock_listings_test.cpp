@@ -70,24 +70,34 @@ TEST_F(StockListingsTest, OnHandSortedPagesAreTheKeysWalkTiesBlanksAndFilteredIt
     const char* subs[] = {"Saws", "", "saws", "SAWS", "Saw", ""};
     const char* makers[] = {"Acme", "ACME", "acme", "", "Brightco"};
     const char* descriptions[] = {"Saw", "saw", "Saw blade", "", "\xc3\xa9tau", "SAW"};
+    // Items saved as the stock form saves new ones; every sixth has two serial numbers, the
+    // second sold on an invoice (the unit it sells added to the item's first figure).
+    std::vector<reports_fixture::Fields> sold;
     for (int i = 0; i < 60; ++i) {
         const int n = (i * 37) % 60;  // stored out of every key's order
-        reports_fixture::store("STOCK", {{"StockNo", i == 59 ? "" : "T" + std::to_string(n)},
-                                         {"PartNo", "P" + std::to_string(n % 4)},
-                                         {"Manufactur", makers[n % 5]},
-                                         {"Vendor", n % 3 ? "Bolt Supply" : "bolt supply"},
-                                         {"Description", descriptions[n % 6]},
-                                         {"Catagory", i == 59 ? "" : categories[n % 8]},
-                                         {"SubCatagory", i == 59 ? "" : subs[n % 6]},
-                                         {"AmountInStock", std::to_string(n % 7 == 0 ? 0 : n % 11 == 0 ? -2 : n % 5 + 1)},
-                                         {"Cost", std::to_string(1 + n % 9) + ".25"},
-                                         {"Retail", std::to_string(2 + n % 9) + ".5"}});
-        if (n % 6 == 1)
-            for (int k = 0; k < 2; ++k)
-                reports_fixture::store("SERIALNO", {{"STOCKNO", "T" + std::to_string(n)},
-                                                    {"SERIALNO", "S" + std::to_string(n) + "-" + std::to_string(k)},
-                                                    {"COUNTER", k ? "0" : "1"}});
+        const std::string no = i == 59 ? "" : "T" + std::to_string(n);
+        const bool serials = n % 6 == 1;
+        const double on_hand = n % 7 == 0 ? 0 : n % 11 == 0 ? -2 : n % 5 + 1;
+        StockRecord item = reports_fixture::record_of<StockRecord>(
+            "STOCK", {{"StockNo", no},
+                      {"PartNo", "P" + std::to_string(n % 4)},
+                      {"Manufactur", makers[n % 5]},
+                      {"Vendor", n % 3 ? "Bolt Supply" : "bolt supply"},
+                      {"Description", descriptions[n % 6]},
+                      {"Catagory", i == 59 ? "" : categories[n % 8]},
+                      {"SubCatagory", i == 59 ? "" : subs[n % 6]},
+                      {"Cost", std::to_string(1 + n % 9) + ".25"},
+                      {"Retail", std::to_string(2 + n % 9) + ".5"}});
+        item.AmountInStock = on_hand + (serials ? 1 : 0);
+        ASSERT_TRUE(test_posting::add_stock_item(item)) << "stock " << no;
+        if (!serials) continue;
+        for (int k = 0; k < 2; ++k)
+            ASSERT_TRUE(test_posting::add_serial(no, "S" + std::to_string(n) + "-" + std::to_string(k))) << no;
+        sold.push_back({{"ItemNo", std::to_string(sold.size() + 1)}, {"StockNo", no}, {"SERIALNO", "S" + std::to_string(n) + "-1"},
+                        {"QUANTITY", "1"}, {"PRICE", "1"}});
     }
+    reports_fixture::add_invoice({{"InvoiceNo", "1100"}, {"CustomerNo", "C1"}, {"Date", "@2026-03-28"}}, sold);
+    reports_fixture::expect_checked("the items saved and their serial numbers sold");
     using reports::listing::ScanThreads;
     using reports::listing::SortSpool;
     for (const char* name : {"PRN:INVENTORYONHANDCATEGORY", "PRN:INVENTORYONHANDMANUFACTURER", "PRN:INVENTORYONHANDSTOCKNO",

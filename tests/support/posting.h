@@ -487,7 +487,8 @@ inline bool add_serial(const std::string& stock_no, const std::string& serial, c
 
 // A kit's component row stored as its form stores it: the row and the component's stock (the
 // kits on hand hold kits x the row's amount) in one transaction.
-inline bool add_kit_row(const std::string& kit, const std::string& component, double amount) {
+inline bool add_kit_row(const std::string& kit, const std::string& component, double amount,
+                        const std::string& description = {}) {
     for (auto* m : {ACCESS_SPECIAL, ACCESS_STOCK}) m->Open();
     bool ok = false;
     {
@@ -497,6 +498,7 @@ inline bool add_kit_row(const std::string& kit, const std::string& component, do
             SPE.STOCKNO = kit;
             SPE.STOCKNO1 = component;
             SPE.AMOUNT = amount;
+            SPE.DESCRIPTION = description;
             ok = ACCESS_SPECIAL->TryInsert() == abc::Level::Benign;
             const SpecialRecord stored = SPE;
             ok = ok && !postings::inventory::move_row_stock(nullptr, &stored) && tx.commit();
