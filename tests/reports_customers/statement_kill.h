@@ -3,7 +3,8 @@
 // customer that owed before the period, killed with SIGKILL at random moments of the run; after
 // each kill the folder is moved (a start from another path) and checked: the ledger intact, the
 // run's charges all booked or none, none twice; then a payment is recorded and the run made
-// again to its end, which must book each charge exactly once and keep the payment. Used by the
+// again to its end, which must book each charge exactly once and keep the payment, the folder
+// then passing the check (its documents and payments made through the postings). Used by the
 // statement tests (a short run) and by statement_kill_loop (a long one).
 //
 // Works in the current working folder; the caller has started the libraries (TABLES_INIT) on a
@@ -21,7 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "checking/check.h"
 #include "data/dictionary/dictionary.h"
+#include "data/dictionary/totals.h"
 #include "data/globals/globals.h"
 #include "data/routines/startup.h"
 #include "data/tags/tag_files.h"
@@ -37,7 +40,9 @@
 #include "reports/frame/files.h"
 #include "reports/frame/report_frame.h"
 #include "tables/frame/startup.h"
+#include "postings/posting.h"
 #include "tests/support/fresh_process.h"
+#include "tests/support/posting.h"
 
 namespace statement_kill {
 
@@ -52,12 +57,11 @@ inline std::string number(int i) {
     return no;
 }
 
-// The company charges 1.5 %; each customer has two invoices and a payment before March (so it
-// owes, and is charged) and two invoices in March.
+// The company charges 1.5 %; each customer has two invoices and a payment on account before
+// March (so it owes, and is charged) and two invoices in March, each saved as its form saves it.
+// False when a posting failed or the folder does not pass the check.
 inline bool make_folder(int customers) {
     fs::OPEN(SETUP);
-    fs::OPEN(CUSTOMER);
-    fs::OPEN(FINANCE);
     if (rt::ERRORCODE()) return false;
     SET = {};
     SET.RECORDNO = 1;
@@ -71,35 +75,46 @@ inline bool make_folder(int customers) {
     SET.DISPLAYTAXTYPE = "United States (TAX)";
     SET.FINANCECHARGE = 1.5;
     had ? fs::PUT(SETUP) : fs::ADD(SETUP);
+    fs::CLOSE(SETUP);
+    if (rt::ERRORCODE()) return false;
+    fs::OPEN(CUSTOMER);
+    if (rt::ERRORCODE()) return false;
     fs::STREAM(CUSTOMER);
-    fs::STREAM(FINANCE);
-    int32_t invoice = 0;
     for (int i = 0; i < customers; ++i) {
         CUS = {};
         CUS.CustomerNo = number(i);
         CUS.LName = "Name" + std::to_string(i);
         fs::ADD(CUSTOMER);
-        for (int r = 0; r < 5; ++r) {
-            FIN = {};
-            FIN.CustomerNo = CUS.CustomerNo;
-            FIN.Date = r < 3 ? kStart - 30 + r : kStart + r * 3;
-            if (r == 2) {
-                FIN.DisplayPaymentTerms = "Check";
-                FIN.AmountPaid = FIN.AmountDue = 20;
-            } else {
-                FIN.InvoiceNo = ++invoice;
-                FIN.INVOICETOTAL = FIN.AmountDue = 50 + (i + r) % 90;
-                FIN.CheckInvoice = 1;
-            }
-            fs::ADD(FINANCE);
-        }
     }
     fs::FLUSH(CUSTOMER);
-    fs::FLUSH(FINANCE);
-    fs::CLOSE(FINANCE);
     fs::CLOSE(CUSTOMER);
-    fs::CLOSE(SETUP);
-    return rt::ERRORCODE() == 0;
+    if (rt::ERRORCODE()) return false;
+    ACCESS_CUSTOMER->Open();
+    ACCESS_TOTALINV->Open();
+    const bool counted = !postings::store_count(totals::CustomerCount, data::FileId::CUSTOMER);
+    ACCESS_TOTALINV->Close();
+    ACCESS_CUSTOMER->Close();
+    if (!counted) return false;
+    for (int i = 0; i < customers; ++i) {
+        for (int r = 0; r < 5; ++r) {
+            const int32_t date = r < 3 ? kStart - 30 + r : kStart + r * 3;
+            if (r == 2) {
+                if (!test_posting::post_payment(0, number(i), 20, date)) return false;
+                continue;
+            }
+            InvoiceRecord doc{};
+            doc.CustomerNo = number(i);
+            doc.Date = date;
+            DescriptionRecord line{};
+            line.ItemNo = 1;
+            line.DESCRIPTION = "Service";
+            line.QUANTITY = 1;
+            line.PRICE = 50 + (i + r) % 90;
+            std::vector<DescriptionRecord> lines{line};
+            if (!test_posting::post_invoice(doc, lines)) return false;
+        }
+    }
+    return checking::check_folder("data").empty();
 }
 
 inline void tag_all(int customers) {
@@ -200,6 +215,16 @@ inline long run_child(int customers, bool kill, int wait_us) {
     return long(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begun).count());
 }
 
+// A station's change after the start that followed a kill: a payment of 1.00 on account on the
+// 21st, as the payment form posts it (the only such row: the folder's own payments are of 20.00
+// before March).
+inline const int32_t kPaidAfterKill = kStart + 20;
+inline bool record_payment(int round) { return test_posting::post_payment(0, number(round % 7), 1, kPaidAfterKill); }
+inline bool paid_after_kill(const FinanceRecord& r) {
+    return r.InvoiceNo == 0 && r.CreditMemoNo == 0 && r.Date == kPaidAfterKill && r.AmountPaid == 1 &&
+           rt::CLIP(r.DisplayPaymentTerms) != "FC";
+}
+
 struct Ledger {
     std::string problem;                  // the ledger cannot be read, or is damaged
     std::map<std::string, int> charges;   // customer: its charge rows within March
@@ -218,26 +243,11 @@ inline Ledger ledger() {
         ++l.rows;
         const std::string kind = rt::CLIP(FIN.DisplayPaymentTerms);
         if (kind == "FC" && FIN.Date >= kStart && FIN.Date <= kEnd) ++l.charges[rt::CLIP(FIN.CustomerNo)];
-        if (kind == "After kill") ++l.payments_after;
+        if (paid_after_kill(FIN)) ++l.payments_after;
     }
     fs::CLOSE(FINANCE);
     rt::CLEARERROR();
     return l;
-}
-
-// A station's change after the start that followed a kill: a payment recorded.
-inline bool record_payment(int round) {
-    fs::OPEN(FINANCE);
-    if (rt::ERRORCODE()) return false;
-    FIN = {};
-    FIN.CustomerNo = number(round % 7);
-    FIN.Date = kStart + 20;
-    FIN.DisplayPaymentTerms = "After kill";
-    FIN.AmountPaid = FIN.AmountDue = 1;
-    fs::ADD(FINANCE);
-    const bool ok = !rt::ERRORCODE();
-    fs::CLOSE(FINANCE);
-    return ok;
 }
 
 // The data folder of `from` copied into `to` ("data" in each). The stations' register stays out:
@@ -257,6 +267,7 @@ struct Tally {
     int half_done = 0;   // some booked, some not, or one twice, or the ledger damaged
     int lost = 0;        // a payment recorded after a kill gone
     int wrong_rerun = 0; // the run made again did not leave exactly one charge each
+    int unsound = 0;     // the folder after the run made again fails the check
     long run_us = 0;     // one whole run
     std::string first_problem;
 };
@@ -318,6 +329,11 @@ inline Tally kill_loop(int customers, const stdfs::path& seed, const stdfs::path
         if (!once) {
             ++t.wrong_rerun;
             problem(round, "the run made again did not book each charge once");
+        }
+        // The charges booked as the statements post them, beside the payment: the folder sound.
+        if (const auto v = checking::check_folder("data"); !v.empty()) {
+            ++t.unsound;
+            problem(round, "the folder after the run made again:\n" + checking::describe(v));
         }
         stdfs::rename(other, here);
         stdfs::current_path(here);

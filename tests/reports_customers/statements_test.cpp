@@ -424,6 +424,7 @@ TEST_F(StatementKill, KilledRunsBookTheChargesAllOrNoneAndLoseNothing) {
     EXPECT_EQ(t.half_done, 0);
     EXPECT_EQ(t.lost, 0);
     EXPECT_EQ(t.wrong_rerun, 0);
+    EXPECT_EQ(t.unsound, 0);
     RecordProperty("before_the_booking", t.none);
     RecordProperty("after_the_booking", t.all);
 }
