@@ -65,6 +65,8 @@ TEST_F(MembersTest, RecordsWithABlankKeyComeFirstInTheTelephoneAndVendorListings
     // Their optional keys leave such records out of the key order; the listings still print them.
     reports_fixture::store("CUSTOMER", {{"CustomerNo", "C9"}, {"Customer", "Nell Quiet"}, {"LName", "Quiet"}});
     reports_fixture::store("VENDOR", {{"AccountNo", "V9"}, {"PhoneNo", "360-555-0199"}});
+    reports_fixture::count_parties();
+    reports_fixture::expect_checked("a customer and a vendor of blank keys added");
     const auto phones = golden::join_pages(run("PRN:CUSTOMERTELEPHONELISTING"));
     const size_t quiet = phones.find("Nell Quiet | C9"), first = phones.find("Ada Dunn");
     ASSERT_NE(quiet, std::string::npos) << phones;

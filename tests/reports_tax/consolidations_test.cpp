@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "checking/check.h"
 #include "platform/rt/procedures.h"
 #include "reports/taxreports/tax_consolidations.h"
 #include "reports/taxreports/tax_figures.h"
@@ -261,7 +262,7 @@ TEST_F(TaxConsolidations, TotalsAreTheSumsOfThePrintedLines) {
 // Under "Australia (GST)" the non-taxable sales are the untaxed lines (and untaxed shipping and
 // labour) alone: what the invoice's subtotal differs from its lines by, a discount by amount, a
 // cent above them or a line stored net of its discount, stays with the taxable sales.
-TEST_F(TaxConsolidations, UnderAustralianGstTheNonTaxableSalesAreTheUntaxedLinesAlone) {
+TEST_F(TaxConsolidations, UnderAustralianGstTheNonTaxableSalesAreTheUntaxedLinesAloneInOlderInvoicesToo) {
     store_invoice({3001, "AU1", TaxSystem::Australia, day(2026, 3, 10), {{"HAT", 2, 33, true, 10}, {"MAP", 1, 20, false}}, 11, false});
     store_invoice({3002, "AU1", TaxSystem::Australia, day(2026, 3, 11), {{"HAT", 1, 33}, {"MAP", 1, 20, false}}});
     store_invoice({3003, "AU1", TaxSystem::Australia, day(2026, 3, 12), {{"HAT", 1, 33, true, 10}, {"MAP", 1, 20, false}}});
@@ -286,6 +287,16 @@ TEST_F(TaxConsolidations, UnderAustralianGstTheNonTaxableSalesAreTheUntaxedLines
         }
     fs::CLOSE(DESCRIPTION);
     fs::CLOSE(INVOICE);
+    // The check names both changes: 3002's cent (in the running totals of invoices too) and
+    // 3003's line whose amount is short of its quantity at its price, with the totals it leaves.
+    EXPECT_EQ(checking::describe(checking::check_folder("data")),
+              "  running total 1: DISCOUNT 6519.16, its documents 6519.17\n"
+              "  running total 4: DISCOUNT 6519.16, its documents 6519.17\n"
+              "  invoice 3002: discounted subtotal 53.01, its lines make 53.00\n"
+              "  invoice 3003 line 146 (HAT): amount 29.70 for 1 charged of 1 at 33\n"
+              "  invoice 3003: subtotal 53.00, its lines 49.70\n"
+              "  invoice 3003: discounted subtotal 49.70, its lines make 46.40\n"
+              "  invoice 3003: total 52.67, its lines make 49.37\n");
     company(TaxSystem::Australia);
     const struct {
         const char* member;
