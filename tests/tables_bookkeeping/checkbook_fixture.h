@@ -16,6 +16,7 @@
 #include "postings/bookkeeping.h"
 #include "tables/bookkeeping/bookkeeping.h"
 #include "tables/frame/calls.h"
+#include "tests/support/posting.h"
 #include "tests/tables/fixture.h"
 
 namespace bookkeeping_test {
@@ -124,7 +125,9 @@ protected:
         CHE.InitialBalance = kind == "Initial Balance";
         CHE.VoidCheck = voided;
         CHE.Printed = printed;
-        ASSERT_EQ(ACCESS_CHCKBOOK->Insert(), abc::Level::Benign);
+        // Stored as the check-book form stores it: the entry and the running total together.
+        ChckBookRecord entry = CHE;
+        ASSERT_TRUE(test_posting::post_check_entry(entry)) << kind << " " << no;
         ACCESS_CHCKBOOK->Close();
     }
 

@@ -149,15 +149,15 @@ TEST_F(CheckRegister, ARefusedEntryPostsNothing) {
     EXPECT_TRUE(f.is_open());
     EXPECT_EQ(rt::CLIP(f.text("?CHE:PAIDTO")), "Second");  // what was typed stays
     TotalInvRecord t = totals_record(totals::CheckBook);
-    EXPECT_EQ(t.TOTALCOST, 0);  // the entry on file was written without the form
-    EXPECT_EQ(t.GST, 0);
+    EXPECT_NEAR(t.TOTALCOST, -80, 0.001);  // the first check's alone
+    EXPECT_EQ(t.GST, 1);
     ASSERT_TRUE(f.type("?CHE:CHECKNO", "1002"));
     ASSERT_TRUE(f.press("?OK"));
     ASSERT_TRUE(f.press("?CANCEL"));
     ASSERT_TRUE(ui->wait_closed(f));
     t = totals_record(totals::CheckBook);
-    EXPECT_NEAR(t.TOTALCOST, -55, 0.001);
-    EXPECT_EQ(t.GST, 1);
+    EXPECT_NEAR(t.TOTALCOST, -135, 0.001);  // -80 - 55
+    EXPECT_EQ(t.GST, 2);
 }
 
 // What a clerk cannot mean is refused with one message naming the field, and stores nothing: a
@@ -299,13 +299,7 @@ TEST_F(CheckRegister, PrintOnlyNumberedEntriesAndViewPrintedOnes) {
 // The balance shows red below zero; the cheque wording follows the tax system.
 TEST_F(CheckRegister, WordingAndBalanceColour) {
     make_setup("Canadian (HST)");
-    add_entry("Check", 3001, 10, "Owing");
-    ASSERT_EQ(ACCESS_TOTALINV->Open(), abc::Level::Benign);
-    TOT.RECORDNO = 18;
-    ASSERT_EQ(ACCESS_TOTALINV->Fetch(TOT_RecordNo_Key), abc::Level::Benign);
-    TOT.TOTALCOST = -0.01;
-    ASSERT_EQ(ACCESS_TOTALINV->Update(), abc::Level::Benign);
-    ACCESS_TOTALINV->Close();
+    add_entry("Check", 3001, 10, "Owing");  // of no balance: 10.00 below zero
     auto w = open_register();
     ASSERT_TRUE(w);
     EXPECT_EQ(w.text("?TAB3"), "&Cheque #");

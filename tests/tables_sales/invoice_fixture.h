@@ -139,29 +139,10 @@ protected:
         }
         return doc.InvoiceNo;
     }
-    // A payment row against the invoice, as the payment form writes it.
+    // A payment row against the invoice, as the payment form posts it (the row, the invoice's
+    // amount paid and the balance together).
     void payment(int32_t no, const std::string& customer, double amount) {
-        ACCESS_FINANCE->Open();
-        FIN = {};
-        FIN.InvoiceNo = no;
-        FIN.CustomerNo = customer;
-        FIN.AmountPaid = amount;
-        FIN.AmountDue = -amount;
-        ASSERT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
-        ACCESS_FINANCE->Close();
-        ACCESS_CUSTOMER->Open();
-        CUS.CustomerNo = customer;
-        ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
-        CUS.Balance -= amount;
-        ACCESS_CUSTOMER->Update();
-        ACCESS_CUSTOMER->Close();
-        ACCESS_INVOICE->Open();
-        INV.InvoiceNo = no;
-        ASSERT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
-        INV.AmountPaid += amount;
-        INV.AmountOwed -= amount;
-        ACCESS_INVOICE->Update();
-        ACCESS_INVOICE->Close();
+        ASSERT_TRUE(test_posting::post_payment(no, customer, amount)) << "payment of invoice " << no;
     }
 
     double on_hand(const std::string& no) {

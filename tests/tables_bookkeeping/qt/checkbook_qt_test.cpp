@@ -1,5 +1,6 @@
 // The check register shown by the Qt presenter over a real data folder: its rows, its totals,
 // a voided entry in blue, and an entry added through the form.
+#include "checking/check.h"
 #include "tests/qtui/support.h"
 #include "tests/tables_bookkeeping/checkbook_fixture.h"
 
@@ -35,18 +36,8 @@ TEST_F(CheckBookQt, RegisterShowsTheEntriesAndTheirTotals) {
     add_entry("Deposit", 0, 250, "Deposit");
     add_entry("Check", 1002, 45.5, "Voided supplier", 1);
     for (int i = 0; i < 6; ++i) add_entry("Debit Card", 0, 10 + i, "Shop " + std::to_string(i));
-    // Record 18 as the entries add up.
-    ASSERT_EQ(ACCESS_TOTALINV->Open(), abc::Level::Benign);
-    TOT.RECORDNO = 18;
-    ASSERT_EQ(ACCESS_TOTALINV->Fetch(TOT_RecordNo_Key), abc::Level::Benign);
-    bookkeeping_test::Sums s = expected_sums();
-    TOT.TOTALCOST = s.balance;
-    TOT.LABOR = s.deposits;
-    TOT.TOTALDUE = s.checks;
-    TOT.RETAIL = s.charges;
-    TOT.GST = s.count;
-    ASSERT_EQ(ACCESS_TOTALINV->Update(), abc::Level::Benign);
-    ACCESS_TOTALINV->Close();
+    // Record 18 as the entries' postings left it.
+    ASSERT_EQ(checking::describe(checking::check_folder("data")), "");
 
     rt::START(BRW_CHECKBOOK);
     qtui::WindowView* v = wait_view("Check Book...");
