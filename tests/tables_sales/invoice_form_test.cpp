@@ -858,30 +858,7 @@ TEST_F(InvoiceForm, ACopyShortOfStockChargesWhatTheStockServes) {
 TEST_F(InvoiceForm, CancelledNewInvoiceTakesBackItsPayment) {
     // Stand-in for the payment windows: 20 paid against the invoice, as the payment form records it.
     rt::register_procedure({"BRW:INVOICEFINANCEHISTORY", "", "", [] {
-                                const int32_t no = GLO.INVOICENO;
-                                ACCESS_FINANCE->Open();
-                                FIN = {};
-                                FIN.InvoiceNo = no;
-                                FIN.CustomerNo = "C1";
-                                FIN.AmountPaid = 20;
-                                FIN.AmountDue = -20;
-                                EXPECT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
-                                ACCESS_FINANCE->Close();
-                                ACCESS_INVOICE->Open();
-                                INV = {};
-                                INV.InvoiceNo = no;
-                                EXPECT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
-                                INV.AmountPaid += 20;
-                                INV.AmountOwed -= 20;
-                                ACCESS_INVOICE->Update();
-                                ACCESS_INVOICE->Close();
-                                ACCESS_CUSTOMER->Open();
-                                CUS = {};
-                                CUS.CustomerNo = "C1";
-                                EXPECT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
-                                CUS.Balance -= 20;
-                                ACCESS_CUSTOMER->Update();
-                                ACCESS_CUSTOMER->Close();
+                                EXPECT_TRUE(test_posting::post_payment(GLO.INVOICENO, "C1", 20));
                             }});
     auto w = open_new();
     ASSERT_TRUE(w);
@@ -897,6 +874,7 @@ TEST_F(InvoiceForm, CancelledNewInvoiceTakesBackItsPayment) {
     EXPECT_EQ(balance(), 0);
     EXPECT_EQ(ledger(no).first, 0);
     EXPECT_EQ(invoices(), 0);
+    EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
 }
 
 // A customer's credit left by an overpayment is offered to a new invoice and refused (or taken);
