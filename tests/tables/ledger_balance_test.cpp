@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include "checking/check.h"
 #include "domain/fields.h"
 #include "domain/ledger.h"
 #include "postings/customers.h"
@@ -303,6 +304,7 @@ protected:
         EXPECT_EQ(ledger.amount(), expected);
         EXPECT_EQ(c.Balance, ledger.amount());
         EXPECT_EQ(c.CreditLeft, domain::from_cents(domain::to_cents(kLimit) - ledger.cents()));
+        EXPECT_EQ(checking::describe(checking::check_folder("data")), "");
     }
 };
 
