@@ -259,8 +259,9 @@ namespace {
 // A sub-window's icon, made once: the style's own is decoded at 16, 32 and 128 pixels each time
 // it is asked for, where a title bar shows the small one (twice that on a dense screen). Under a
 // desktop's icon theme, or a Qt without those pictures, the style's icon as it gives it.
+// Never freed: a static icon would go after the application object, at the process's exit.
 QIcon sub_window_icon() {
-    static const QIcon icon = [] {
+    static const QIcon* icon = [] {
         QIcon own;
         if (QIcon::themeName().isEmpty()) {
             for (int px : {16, 32}) {
@@ -268,9 +269,9 @@ QIcon sub_window_icon() {
                 if (QFile::exists(file)) own.addFile(file, QSize(px, px));
             }
         }
-        return own.isNull() ? QApplication::style()->standardIcon(QStyle::SP_FileDialogListView) : own;
+        return new QIcon(own.isNull() ? QApplication::style()->standardIcon(QStyle::SP_FileDialogListView) : own);
     }();
-    return icon;
+    return *icon;
 }
 
 }  // namespace
