@@ -78,16 +78,8 @@ const char* const kSchema =
     " sig TEXT);";
 
 // A store of an earlier version has no codes yet: the columns are added, and its rows stay
-// unsigned until someone signs them knowingly (sign_store).
-bool has_column(sqlite3* d, const char* table, const char* column) {
-    std::string sql = std::string("SELECT 1 FROM pragma_table_info('") + table + "') WHERE name='" + column + "'";
-    sqlite3_stmt* st = nullptr;
-    bool has = false;
-    if (sqlite3_prepare_v2(d, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) has = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_finalize(st);
-    return has;
-}
-
+// unsigned until someone signs them knowingly (sign_store). The columns the store has are read
+// in one statement: the start opens the store before the log-in window is drawn.
 bool add_code_columns(sqlite3* d) {
     const std::pair<const char*, const char*> columns[] = {
         {"entries", "mac TEXT"},  {"rights", "mac TEXT"},  {"entries", "upk TEXT"},
@@ -95,9 +87,24 @@ bool add_code_columns(sqlite3* d) {
         {"seal", "fcount INTEGER NOT NULL DEFAULT 0"}, {"seal", "pk TEXT"}, {"seal", "manifest TEXT"},
         {"seal", "sig TEXT"},
     };
+    std::set<std::pair<std::string, std::string>> has;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(d,
+                           "SELECT lower(m.name), lower(c.name) FROM sqlite_schema AS m, pragma_table_info(m.name) AS c"
+                           " WHERE m.type = 'table' AND m.name IN ('entries', 'rights', 'seal')",
+                           -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return false;
+    }
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        has.emplace(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                    reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return false;
     for (const auto& [table, column] : columns) {
         const std::string name(column, std::string_view(column).find(' '));
-        if (!has_column(d, table, name.c_str()) &&
+        if (!has.count({table, name}) &&
             sqlite3_exec(d, (std::string("ALTER TABLE ") + table + " ADD COLUMN " + column).c_str(), nullptr, nullptr,
                          nullptr) != SQLITE_OK)
             return false;

@@ -98,7 +98,6 @@ private:
     sqlite3_stmt* s_ = nullptr;
 };
 
-bool has_column(sqlite3* d, const char* table, const char* column);
 bool add_code_columns(sqlite3* d);
 std::string store_path(const std::string& folder);
 std::pair<dev_t, ino_t> file_of(const std::string& path);

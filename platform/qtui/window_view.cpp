@@ -10,6 +10,8 @@
 #include "platform/qtui/window_stack.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QIcon>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -179,10 +181,10 @@ void WindowView::place_window() {
     fit_list_widths();
     refresh_hidden_layouts();
     QSize want = content_->sizeHint().expandedTo(QSize(360, 160));
-    content_->setWindowTitle(qs(snap_->caption));
     if (in_area) {
         place_in_area(area, want);
     } else {
+        content_->setWindowTitle(qs(snap_->caption));
         // The title bar and the frame take some of the screen's height too.
         scroll_if_taller(want, screen_room(owner).height() - 60);
         place_above(owner, want);
@@ -252,14 +254,35 @@ void WindowView::keep_in_view() {
     else fit_on_screen(frame_);
 }
 
+namespace {
+
+// A sub-window's icon, made once: the style's own is decoded at 16, 32 and 128 pixels each time
+// it is asked for, where a title bar shows the small one (twice that on a dense screen). Under a
+// desktop's icon theme, or a Qt without those pictures, the style's icon as it gives it.
+// Never freed: a static icon would go after the application object, at the process's exit.
+QIcon sub_window_icon() {
+    static const QIcon* icon = [] {
+        QIcon own;
+        if (QIcon::themeName().isEmpty()) {
+            for (int px : {16, 32}) {
+                const QString file = QStringLiteral(":/qt-project.org/styles/commonstyle/images/viewlist-%1.png").arg(px);
+                if (QFile::exists(file)) own.addFile(file, QSize(px, px));
+            }
+        }
+        return new QIcon(own.isNull() ? QApplication::style()->standardIcon(QStyle::SP_FileDialogListView) : own);
+    }();
+    return *icon;
+}
+
+}  // namespace
+
 // A thread's first window: a sub-window of the main window's area.
 void WindowView::place_in_area(QMdiArea* area, QSize want) {
     auto* sub = new QMdiSubWindow;
     QSize room = area->viewport()->size();
     sub->setWidget(scroll_if_taller(want, room.height() - 32));
-    sub->setWindowTitle(qs(snap_->caption));
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
-    sub->setWindowIcon(sub->style()->standardIcon(QStyle::SP_FileDialogListView));
+    sub->setWindowIcon(sub_window_icon());
     sub->setOption(QMdiSubWindow::RubberBandResize, false);
     area->addSubWindow(sub);
     QSize size = want + QSize(8, 32);
@@ -279,6 +302,10 @@ void WindowView::place_in_area(QMdiArea* area, QSize want) {
     // Below and right of the newest browse, back at the top before it leaves the area.
     sub->move(cascade_point(area, sub));
     fit_in_area(sub);
+    // The title once it stands where it goes: every step above works its title bar out again,
+    // eliding the title each time (it is drawn only after this).
+    content_->setWindowTitle(qs(snap_->caption));
+    sub->setWindowTitle(qs(snap_->caption));
     area->setActiveSubWindow(sub);
 }
 

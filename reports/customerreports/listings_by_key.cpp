@@ -243,16 +243,25 @@ void PRN_VENDOREMAILLISTING() { run_member("PRN:VENDOREMAILLISTING"); }
 
 namespace {
 const bool registered = [] {
-    const std::pair<const char*, void (*)()> members[] = {
-        {"Customers by Name", PRN_CUSTOMERNAMELISTING},       {"Customers by Telephone", PRN_CUSTOMERTELEPHONELISTING},
-        {"Customers by Postal Code", PRN_CUSTOMERZIPCODELISTING}, {"Customers by E-mail", PRN_CUSTOMEREMAILLISTING},
-        {"Customers by State", PRN_CUSTOMERSTATELISTING},      {"Customers by Company", PRN_CUSTOMERCOMPANYLISTING},
-        {"Customers by Country", PRN_CUSTOMERCOUNTRYLISTING},  {"Customers by Date", PRN_CUSTOMERDATELISTING},
-        {"Vendors by Name", PRN_VENDORNAMELISTING},            {"Vendors by E-mail", PRN_VENDOREMAILLISTING},
+    // By name, without building the table: they register before the program's main runs.
+    const struct {
+        const char* name;
+        const char* menu;
+        const char* caption;
+        void (*run)();
+    } members[] = {
+        {"PRN:CUSTOMERNAMELISTING", "Reports|Customers", "Customers by Name", PRN_CUSTOMERNAMELISTING},
+        {"PRN:CUSTOMERTELEPHONELISTING", "Reports|Customers", "Customers by Telephone", PRN_CUSTOMERTELEPHONELISTING},
+        {"PRN:CUSTOMERZIPCODELISTING", "Reports|Customers", "Customers by Postal Code", PRN_CUSTOMERZIPCODELISTING},
+        {"PRN:CUSTOMEREMAILLISTING", "Reports|Customers", "Customers by E-mail", PRN_CUSTOMEREMAILLISTING},
+        {"PRN:CUSTOMERSTATELISTING", "Reports|Customers", "Customers by State", PRN_CUSTOMERSTATELISTING},
+        {"PRN:CUSTOMERCOMPANYLISTING", "Reports|Customers", "Customers by Company", PRN_CUSTOMERCOMPANYLISTING},
+        {"PRN:CUSTOMERCOUNTRYLISTING", "Reports|Customers", "Customers by Country", PRN_CUSTOMERCOUNTRYLISTING},
+        {"PRN:CUSTOMERDATELISTING", "Reports|Customers", "Customers by Date", PRN_CUSTOMERDATELISTING},
+        {"PRN:VENDORNAMELISTING", "Reports|Vendors", "Vendors by Name", PRN_VENDORNAMELISTING},
+        {"PRN:VENDOREMAILLISTING", "Reports|Vendors", "Vendors by E-mail", PRN_VENDOREMAILLISTING},
     };
-    for (size_t i = 0; i < std::size(members); ++i)
-        rt::register_procedure({rt::UPPER(listings_by_key()[i].procedure),
-                                i < 8 ? "Reports|Customers" : "Reports|Vendors", members[i].first, members[i].second});
+    for (const auto& m : members) rt::register_procedure({m.name, m.menu, m.caption, m.run});
     return true;
 }();
 }  // namespace

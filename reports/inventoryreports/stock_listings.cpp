@@ -519,28 +519,50 @@ const Listing* stock_listing(const std::string& name) {
 }
 
 namespace {
-// The menu program's entries, in the order of the table.
+// The menu program's entries, by name: registering builds no table (they register before the
+// program's main runs); a member a window starts (its tagged selection) is no menu entry.
 const bool registered = [] {
-    const char* captions[] = {
-        "Stock On Hand by Category", "Stock On Hand by Manufacturer", "Stock On Hand by Stock #",
-        "Stock On Hand by Vendor", "Stock On Hand by Description", "Stock On Hand by Part #",
-        "Stock On Hand by Stock #/Part #", "Stock Listing",
-        "Reorder by Category", "Reorder by Description", "Reorder by Manufacturer", "Reorder by Vendor", "Reorder by Stock #",
-        "Out of Stock", "Out of Stock - Below Minimum", "Out of Stock by Vendor", "Overage Listing",
-        "Back Orders by Stock #", nullptr,
-        "Special Items", "Discontinued Stock", "Stock by Date Added", "Categories",
-        "Received Stock", nullptr,
-        nullptr, nullptr, nullptr, nullptr,   // the history windows' print buttons
-        nullptr, nullptr,                     // the vendor's stock and purchase windows
-        nullptr, nullptr, nullptr,            // the best-seller pass
-        "Stock On Hand by Category (Short)", "Stock On Hand by SubCategory (Short)",
+    const std::pair<const char*, const char*> entries[] = {
+        {"PRN:INVENTORYONHANDCATEGORY", "Stock On Hand by Category"},
+        {"PRN:INVENTORYONHANDMANUFACTURER", "Stock On Hand by Manufacturer"},
+        {"PRN:INVENTORYONHANDSTOCKNO", "Stock On Hand by Stock #"},
+        {"PRN:INVENTORYONHANDVENDOR", "Stock On Hand by Vendor"},
+        {"PRN:INVENTORYONHANDDESCRIPTION", "Stock On Hand by Description"},
+        {"PRN:INVENTORYONHANDPARTNO", "Stock On Hand by Part #"},
+        {"PRN:INVENTORYONHANDSTOCKNOPARTNO", "Stock On Hand by Stock #/Part #"},
+        {"PRN:INVENTORYLIST", "Stock Listing"},
+        {"PRN:INVENTORYREORDERCATEGORY", "Reorder by Category"},
+        {"PRN:INVENTORYREORDERDESCRIPTION", "Reorder by Description"},
+        {"PRN:INVENTORYREORDERMANUFACTURER", "Reorder by Manufacturer"},
+        {"PRN:INVENTORYREORDERVENDOR", "Reorder by Vendor"},
+        {"PRN:INVENTORYREORDERSTOCKNO", "Reorder by Stock #"},
+        {"PRN:INVENTORYOUTOFSTOCKONHAND", "Out of Stock"},
+        {"PRN:INVENTORYOUTOFSTOCKBELOWMIN", "Out of Stock - Below Minimum"},
+        {"PRN:INVENTORYOUTOFSTOCKBYVENDOR", "Out of Stock by Vendor"},
+        {"PRN:INVENTORYOVERAGELISTING", "Overage Listing"},
+        {"PRN:INVENTORYBACKORDERSTOCKNO", "Back Orders by Stock #"},
+        {"PRN:INVENTORYBACKORDERVENDOR", nullptr},
+        {"PRN:INVENTORYSPECIALITEMLISTING", "Special Items"},
+        {"PRN:INVENTORYDISCONTINUEDSTOCK", "Discontinued Stock"},
+        {"PRN:INVENTORYDATEADDED", "Stock by Date Added"},
+        {"PRN:CATEGORYLISTING", "Categories"},
+        {"PRN:INVENTORYRECEIVED", "Received Stock"},
+        {"PRN:INVENTORYRECEIVEDVENDOR", nullptr},
+        {"PRN:INVENTORYSOLDHISTORYBYCUSTOMER", nullptr},
+        {"PRN:INVENTORYSOLDHISTORYBYDATE", nullptr},
+        {"PRN:INVENTORYVENDORHISTORYBYDATE", nullptr},
+        {"PRN:INVENTORYVENDORHISTORYBYVENDOR", nullptr},
+        {"PRN:VENDORINVENTORY", nullptr},
+        {"PRN:VENDORINVENTORYHISTORY", nullptr},
+        {"PRN:INVENTORYBESTSELLER", nullptr},
+        {"PRN:INVENTORYBESTSELLERSTOCKNO", nullptr},
+        {"PRN:INVENTORYBESTSELLERVENDOR", nullptr},
+        {"PRN:INVENTORYONHANDCATEGORYTHIN", "Stock On Hand by Category (Short)"},
+        {"PRN:INVENTORYONHANDSUBCATEGORYTHIN", "Stock On Hand by SubCategory (Short)"},
     };
-    for (size_t i = 0; i < std::size(captions); ++i) {
-        // A member a window starts (its tagged selection) is no menu entry.
-        const std::string name = rt::UPPER(stock_listings()[i].procedure);
-        rt::register_procedure({name, captions[i] ? "Reports|Inventory" : "", captions[i] ? captions[i] : "",
-                                [name] { listing::run(*stock_listing(name)); }});
-    }
+    for (auto [name, caption] : entries)
+        rt::register_procedure({name, caption ? "Reports|Inventory" : "", caption ? caption : "",
+                                [n = std::string(name)] { listing::run(*stock_listing(n)); }});
     // The best sellers: the pass asks for the dates, adds up and starts the listing of its mode.
     const std::pair<uint8_t, const char*> best[] = {{data::Startup::BestSellers, "Best Sellers..."},
                                                     {data::Startup::BestSellersByStockNo, "Best Sellers by Stock #..."}};

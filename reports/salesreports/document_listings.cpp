@@ -227,15 +227,15 @@ void PRN_CREDITMEMONOLISTING() { run_member("PRN:CREDITMEMONOLISTING"); }
 
 namespace {
 const bool registered = [] {
-    sales::register_members(document_listings(), {{"Paid Invoices by Invoice #", PRN_INVOICELISTINGPAIDINVOICENO},
-                                                  {"Voided Invoices by Payment Type", PRN_INVOICELISTINGPAYMENTTYPE},
-                                                  {"Quotes by Quote #", PRN_INVOICEQUOTELISTINGINVOICENO},
-                                                  {"Quotes, Short Listing", PRN_INVOICEQUOTELISTINGSHORTINVOICENO},
-                                                  {"Voided Invoices", PRN_INVOICEVOIDLISTING},
-                                                  {"Voided Credit Memos", PRN_CREDITMEMONOVOIDLISTING},
-                                                  {"Voided Purchase Orders", PRN_PURORDERVOIDLISTING},
-                                                  {"Referer Sales Totals", PRN_REFERLISTINGTOTALSALE},
-                                                  {"Credit Memos by Credit Memo #", PRN_CREDITMEMONOLISTING}});
+    sales::register_members({{"PRN:INVOICELISTINGPAIDINVOICENO", "Paid Invoices by Invoice #", PRN_INVOICELISTINGPAIDINVOICENO},
+                                                  {"PRN:INVOICELISTINGPAYMENTTYPE", "Voided Invoices by Payment Type", PRN_INVOICELISTINGPAYMENTTYPE},
+                                                  {"PRN:INVOICEQUOTELISTINGINVOICENO", "Quotes by Quote #", PRN_INVOICEQUOTELISTINGINVOICENO},
+                                                  {"PRN:INVOICEQUOTELISTINGSHORTINVOICENO", "Quotes, Short Listing", PRN_INVOICEQUOTELISTINGSHORTINVOICENO},
+                                                  {"PRN:INVOICEVOIDLISTING", "Voided Invoices", PRN_INVOICEVOIDLISTING},
+                                                  {"PRN:CREDITMEMONOVOIDLISTING", "Voided Credit Memos", PRN_CREDITMEMONOVOIDLISTING},
+                                                  {"PRN:PURORDERVOIDLISTING", "Voided Purchase Orders", PRN_PURORDERVOIDLISTING},
+                                                  {"PRN:REFERLISTINGTOTALSALE", "Referer Sales Totals", PRN_REFERLISTINGTOTALSALE},
+                                                  {"PRN:CREDITMEMONOLISTING", "Credit Memos by Credit Memo #", PRN_CREDITMEMONOLISTING}});
     return true;
 }();
 }  // namespace

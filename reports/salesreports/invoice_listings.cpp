@@ -128,10 +128,10 @@ void PRN_INVOICELISTINGUNPAIDINVOICENO() { run_member("PRN:INVOICELISTINGUNPAIDI
 
 namespace {
 const bool registered = [] {
-    sales::register_members(invoice_listings(), {{"Invoices with Taxes", PRN_INVOICELISTINGWITHTAX},
-                                                 {"Invoices without Taxes", PRN_INVOICELISTINGWITHOUTTAX},
-                                                 {"Invoices by Invoice #", PRN_INVOICELISTINGINVOICENO},
-                                                 {"Unpaid Invoices by Invoice #", PRN_INVOICELISTINGUNPAIDINVOICENO}});
+    sales::register_members({{"PRN:INVOICELISTINGWITHTAX", "Invoices with Taxes", PRN_INVOICELISTINGWITHTAX},
+                                                 {"PRN:INVOICELISTINGWITHOUTTAX", "Invoices without Taxes", PRN_INVOICELISTINGWITHOUTTAX},
+                                                 {"PRN:INVOICELISTINGINVOICENO", "Invoices by Invoice #", PRN_INVOICELISTINGINVOICENO},
+                                                 {"PRN:INVOICELISTINGUNPAIDINVOICENO", "Unpaid Invoices by Invoice #", PRN_INVOICELISTINGUNPAIDINVOICENO}});
     return true;
 }();
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The members of a table registered for the menus of their own (a member in none is started by
-// another window), in the order of the table.
+// another window). Each entry names its member: registering builds no table (they register
+// before the program's main runs); the tests hold the names to the tables.
 #include <string>
 #include <vector>
 
@@ -10,16 +11,16 @@
 
 namespace reports {
 
-// One entry per member of the table, in its order: the menu ("" none) and its caption there.
+// One entry per member of the table: its exported name, the menu ("" none) and its caption there.
 struct MenuPlace {
+    const char* name;
     const char* menu;
     const char* caption;
     void (*procedure)();
 };
 template <size_t N>
-void register_in_menus(const std::vector<listing::Listing>& family, const MenuPlace (&entries)[N]) {
-    for (size_t i = 0; i < N && i < family.size(); ++i)
-        rt::register_procedure({rt::UPPER(family[i].procedure), entries[i].menu, entries[i].caption, entries[i].procedure});
+void register_in_menus(const MenuPlace (&entries)[N]) {
+    for (const MenuPlace& e : entries) rt::register_procedure({e.name, e.menu, e.caption, e.procedure});
 }
 
 }  // namespace reports

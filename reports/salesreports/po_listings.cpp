@@ -245,14 +245,14 @@ void PRN_INVOICERECURRINGSTATUS() { run_member("PRN:INVOICERECURRINGSTATUS"); }
 namespace {
 const bool registered = [] {
     const MenuPlace entries[] = {
-        {"Reports|Purchasing", "Purchase Orders by PO #", PRN_PURORDERLISTINGPURORDERNO},
-        {"Reports|Purchasing", "Unpaid Purchase Orders", PRN_PURORDERLISTINGUNPAIDPURORDERNO},
-        {"Reports|Purchasing", "Purchase Orders by Job Order #", PRN_PURORDERLISTINGJOBORDERNO},
-        {"Reports|Sales", "Invoice Payment History", PRN_INVOICEPAYMENTHISTORY},
-        {"Reports|Purchasing", "Purchase Order Payment History", PRN_PURCHASEORDERPAYMENTHISTORY},
-        {"Reports|Sales", "Recurring Invoice Status", PRN_INVOICERECURRINGSTATUS},
+        {"PRN:PURORDERLISTINGPURORDERNO", "Reports|Purchasing", "Purchase Orders by PO #", PRN_PURORDERLISTINGPURORDERNO},
+        {"PRN:PURORDERLISTINGUNPAIDPURORDERNO", "Reports|Purchasing", "Unpaid Purchase Orders", PRN_PURORDERLISTINGUNPAIDPURORDERNO},
+        {"PRN:PURORDERLISTINGJOBORDERNO", "Reports|Purchasing", "Purchase Orders by Job Order #", PRN_PURORDERLISTINGJOBORDERNO},
+        {"PRN:INVOICEPAYMENTHISTORY", "Reports|Sales", "Invoice Payment History", PRN_INVOICEPAYMENTHISTORY},
+        {"PRN:PURCHASEORDERPAYMENTHISTORY", "Reports|Purchasing", "Purchase Order Payment History", PRN_PURCHASEORDERPAYMENTHISTORY},
+        {"PRN:INVOICERECURRINGSTATUS", "Reports|Sales", "Recurring Invoice Status", PRN_INVOICERECURRINGSTATUS},
     };
-    register_in_menus(po_listings(), entries);
+    register_in_menus(entries);
     return true;
 }();
 }  // namespace

@@ -462,17 +462,17 @@ const bool registered = [] {
     // The totals of tagged representatives start from the selection window (Setup); the menu
     // lists the representatives themselves.
     const MenuPlace entries[] = {
-        {"", "", PRN_SALESPERSONTOTALANNUAL},
-        {"", "", PRN_SALESPERSONTOTALDAILYWEEKLY},
-        {"", "", PRN_SALESPERSONTOTALMONTHLY},
-        {"", "", PRN_SALESPERSONTOTALINVOICE},
-        {"", "", PRN_SALESPERSONTOTALPAIDINVOICE},
-        {"", "", PRN_SALESPERSONTOTALSTOCKNO},
-        {"Reports|Sales Representatives", "Sales Representatives by Name", PRN_SALESPERSONNAME},
-        {"Reports|Sales Representatives", "Sales Representatives with Customers", PRN_SALESPERSONCUSTOMERNAME},
-        {"Reports|Sales Representatives", "Sales Representatives with Vendors", PRN_SALESPERSONVENDORNAME},
+        {"PRN:SALESPERSONTOTALANNUAL", "", "", PRN_SALESPERSONTOTALANNUAL},
+        {"PRN:SALESPERSONTOTALDAILYWEEKLY", "", "", PRN_SALESPERSONTOTALDAILYWEEKLY},
+        {"PRN:SALESPERSONTOTALMONTHLY", "", "", PRN_SALESPERSONTOTALMONTHLY},
+        {"PRN:SALESPERSONTOTALINVOICE", "", "", PRN_SALESPERSONTOTALINVOICE},
+        {"PRN:SALESPERSONTOTALPAIDINVOICE", "", "", PRN_SALESPERSONTOTALPAIDINVOICE},
+        {"PRN:SALESPERSONTOTALSTOCKNO", "", "", PRN_SALESPERSONTOTALSTOCKNO},
+        {"PRN:SALESPERSONNAME", "Reports|Sales Representatives", "Sales Representatives by Name", PRN_SALESPERSONNAME},
+        {"PRN:SALESPERSONCUSTOMERNAME", "Reports|Sales Representatives", "Sales Representatives with Customers", PRN_SALESPERSONCUSTOMERNAME},
+        {"PRN:SALESPERSONVENDORNAME", "Reports|Sales Representatives", "Sales Representatives with Vendors", PRN_SALESPERSONVENDORNAME},
     };
-    register_in_menus(rep_listings(), entries);
+    register_in_menus(entries);
     return true;
 }();
 }  // namespace

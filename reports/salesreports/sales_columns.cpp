@@ -132,9 +132,8 @@ const Listing* member(const std::vector<Listing>& members, const std::string& na
     return nullptr;
 }
 
-void register_members(const std::vector<Listing>& members, const std::vector<MenuEntry>& entries) {
-    for (size_t i = 0; i < entries.size() && i < members.size(); ++i)
-        rt::register_procedure({rt::UPPER(members[i].procedure), "Reports|Sales", entries[i].caption, entries[i].run});
+void register_members(const std::vector<MenuEntry>& entries) {
+    for (const MenuEntry& e : entries) rt::register_procedure({e.name, "Reports|Sales", e.caption, e.run});
 }
 
 }  // namespace reports::sales

@@ -57,12 +57,14 @@ std::vector<listing::Column> invoice_columns(listing::Column number, bool cost_a
 // A listing over INVOICE in landscape with report totals; a cancelled direct print prints nothing.
 listing::Listing invoices(std::string procedure, std::string title, std::string progress, std::string key);
 
-// Registers the members of a family for the menu, each under its caption.
+// Registers the members of a family for the menu, each by its exported name under its caption
+// (no table is built for it: they register before the program's main runs).
 struct MenuEntry {
+    const char* name;
     const char* caption;
     void (*run)();
 };
-void register_members(const std::vector<listing::Listing>& members, const std::vector<MenuEntry>& entries);
+void register_members(const std::vector<MenuEntry>& entries);
 // The member of `members` by its exported name; nullptr when none.
 const listing::Listing* member(const std::vector<listing::Listing>& members, const std::string& name);
 

@@ -143,11 +143,11 @@ void PRN_PURORDERSHIPPINGVENDORNO() { run_member("PRN:PURORDERSHIPPINGVENDORNO")
 
 namespace {
 const bool registered = [] {
-    sales::register_members(shipping_listings(), {{"Invoice Shipping by Date", PRN_INVOICESHIPPINGDATE},
-                                                  {"Invoice Shipping by Customer #", PRN_INVOICESHIPPINGCUSTOMERNO},
-                                                  {"Invoice Shipping by Tracking #", PRN_INVOICESHIPPINGTRACKINGNO},
-                                                  {"Purchase Order Shipping by Tracking #", PRN_PURORDERSHIPPINGTRACKINGNO},
-                                                  {"Voided Purchase Order Shipping by Vendor", PRN_PURORDERSHIPPINGVENDORNO}});
+    sales::register_members({{"PRN:INVOICESHIPPINGDATE", "Invoice Shipping by Date", PRN_INVOICESHIPPINGDATE},
+                                                  {"PRN:INVOICESHIPPINGCUSTOMERNO", "Invoice Shipping by Customer #", PRN_INVOICESHIPPINGCUSTOMERNO},
+                                                  {"PRN:INVOICESHIPPINGTRACKINGNO", "Invoice Shipping by Tracking #", PRN_INVOICESHIPPINGTRACKINGNO},
+                                                  {"PRN:PURORDERSHIPPINGTRACKINGNO", "Purchase Order Shipping by Tracking #", PRN_PURORDERSHIPPINGTRACKINGNO},
+                                                  {"PRN:PURORDERSHIPPINGVENDORNO", "Voided Purchase Order Shipping by Vendor", PRN_PURORDERSHIPPINGVENDORNO}});
     return true;
 }();
 }  // namespace

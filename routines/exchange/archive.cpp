@@ -49,13 +49,17 @@ bool is_tag_file(const fs::FileDecl& d) {
     return d.label == "TAGSET_" || d.label == "TAGFILE_" || d.label == "TAGFILEPOS_";
 }
 
-// The declared data files (and the users store) by their names, tag files and text files left out.
-std::vector<std::string> declared_names() {
-    std::vector<std::string> out;
-    for (const auto& e : data::all_files())
-        if (!is_tag_file(*e.decl) && e.decl->driver == fs::Driver::Native) out.push_back(base_name(e.decl->path));
-    out.push_back("Access.Tps");
-    return out;
+// The declared data files (and the users store) by their names, tag files and text files left
+// out. Made once: the declarations are constant, and a folder's listing asks for every name.
+const std::vector<std::string>& declared_names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const auto& e : data::all_files())
+            if (!is_tag_file(*e.decl) && e.decl->driver == fs::Driver::Native) out.push_back(base_name(e.decl->path));
+        out.push_back(kUsersStore);
+        return out;
+    }();
+    return names;
 }
 
 const fs::FileDecl* decl_named(const std::string& name) {

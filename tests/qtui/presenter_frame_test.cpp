@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -61,6 +62,14 @@ TEST(QtPresenter, MainFrameHostsFirstWindowsAsMdiChildrenAndFormsAboveIt) {
     auto subs = frame->mdi_area()->subWindowList();
     EXPECT_EQ(subs.size(), 2);
     EXPECT_TRUE(subs.contains(qobject_cast<QMdiSubWindow*>(va->frame())));
+    // Titled with their captions; one icon for every sub-window, made once, with the small size
+    // a title bar draws.
+    EXPECT_EQ(va->frame()->windowTitle(), "Mdi A");
+    EXPECT_EQ(vb->frame()->windowTitle(), "Mdi B");
+    const QIcon icon = va->frame()->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.cacheKey(), vb->frame()->windowIcon().cacheKey());
+    EXPECT_FALSE(icon.pixmap(16).isNull());
     EXPECT_TRUE(wait_for([&] { return frame->mdi_area()->activeSubWindow() == vb->frame(); }));
 
     // A mnemonic acts in the active window only, though both windows have the same one.
