@@ -232,6 +232,7 @@ inline bool Clerk::closeout() {
         for (const auto& [no, inv] : invoices_)
             if (!recurring.count(no)) stays.insert(no);
         for (const auto& [no, d] : deliveries_) stays.insert(no);
+        stays.insert(voided_deliveries_.begin(), voided_deliveries_.end());
         if (!all) renumbered = static_cast<int32_t>(stays.size());
         for (int32_t no : recurring)
             if ((!all || save_recurring) && no >= first && no < first + renumbered && (!clash || no < clash)) clash = no;
@@ -299,17 +300,20 @@ inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_numb
         typed_expenses_.clear();
         delivered_from_.clear();
         deliveries_.clear();
+        voided_deliveries_.clear();
         reshaped_.clear();
         book_figures();
     }
     if (!renumber) return;
-    // The invoices left that do not recur (the back-order runs' deliveries among them), from the
+    // The invoices left that do not recur (the back-order runs' deliveries among them, a voided
+    // one too: it stays on file), from the
     // first new number on, in the order of the closeout's key: their cycle text (none before
     // "None": an order's invoice and a delivery store none), then their numbers.
     std::map<int32_t, bool> left;  // number, blank cycle
     for (const auto& [no, inv] : invoices_)
         if (!recurring.count(no)) left[no] = inv.blank_cycle;
     for (const auto& [no, d] : deliveries_) left[no] = true;
+    for (int32_t no : voided_deliveries_) left[no] = true;
     std::map<int32_t, int32_t> to;
     int32_t next = first_number;
     for (const bool blank : {true, false})
@@ -337,6 +341,9 @@ inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_numb
         deliveries[moved(no)] = d;
     }
     deliveries_ = std::move(deliveries);
+    std::set<int32_t> voided;
+    for (int32_t no : voided_deliveries_) voided.insert(moved(no));
+    voided_deliveries_ = std::move(voided);
     std::set<int32_t> reshaped;
     for (int32_t no : reshaped_) reshaped.insert(moved(no));
     reshaped_ = std::move(reshaped);
