@@ -306,9 +306,9 @@ inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_numb
     }
     if (!renumber) return;
     // The invoices left that do not recur (the back-order runs' deliveries among them, a voided
-    // one too: it stays on file), from the
-    // first new number on, in the order of the closeout's key: their cycle text (none before
-    // "None": an order's invoice and a delivery store none), then their numbers.
+    // one too: it stays on file), from the first new number on, in the order of the closeout's
+    // key: their cycle text (none before "None": an order's invoice and a delivery store none),
+    // then their numbers.
     std::map<int32_t, bool> left;  // number, blank cycle
     for (const auto& [no, inv] : invoices_)
         if (!recurring.count(no)) left[no] = inv.blank_cycle;
