@@ -265,16 +265,22 @@ inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_numb
         said("(every document closed out, the balances carried)");
         // The ledgers are carried only where their documents were on file: the customers' with
         // invoices or memos, the vendor's with orders; else their rows stay as they were.
-        const bool customers = !invoices_.empty() || !memos_.empty(), vendor = !orders_.empty();
+        // (Invoices the clerk no longer knows as its own count: the recurring ones kept, the
+        // back-order runs' deliveries, voided ones too.)
+        const bool customers = !invoices_.empty() || !memos_.empty() || !kept_recurring_.empty() ||
+                               !deliveries_.empty() || !voided_deliveries_.empty(),
+                   vendor = !orders_.empty();
         // A recurring invoice saved stays as it was, flagged kept by the closeout: the clerk
-        // leaves it to the runs, as one it does not know, and its payment rows stay on file.
-        std::map<std::string, Cents> kept_paid;
-        std::set<int32_t> kept;
+        // leaves it to the runs, as one it does not know, and its payment rows stay on file. One
+        // an earlier closeout kept stays again when saved (it is on the Recurring tab), else goes.
+        std::map<int32_t, KeptRecurring> still;
+        for (const auto& [no, k] : kept_recurring_)
+            if (saved.count(no)) still[no] = k;
         for (const auto& [no, inv] : invoices_)
-            if (saved.count(no)) {
-                kept.insert(no);
-                if (!inv.quote && !inv.voided) kept_paid[inv.customer] += paid(inv);
-            }
+            if (saved.count(no)) still[no] = {inv.customer, inv.quote || inv.voided ? 0 : paid(inv)};
+        kept_recurring_ = std::move(still);
+        std::map<std::string, Cents> kept_paid;
+        for (const auto& [no, k] : kept_recurring_) kept_paid[k.customer] += k.paid;
         invoices_.clear();
         memos_.clear();
         // A number sold stays sold, to no invoice the clerk knows.

@@ -220,7 +220,8 @@ TEST_F(FormsWalk, PaymentSavesTheChangedInvoiceWhateverBecomesOfTheForm) {
 
 // A closeout beside a recurring invoice: the recurring one keeps its number, so new numbers
 // that would reach it are refused (and the clerk gives the window up); new numbers past it go
-// to the others alone; one kept by " Save Recurring Invoice Information?" keeps its payment.
+// to the others alone; one kept by " Save Recurring Invoice Information?" keeps its payment, also
+// through a later closeout that keeps it again.
 TEST_F(FormsWalk, ACloseoutBesideARecurringInvoiceKeepsItsNumberAndItsPayments) {
     walk_coverage::Counted counted;
     // Invoices... | Add, C2 dated back, "Daily", S3 x 2 and NT x 2; ?OK
@@ -246,6 +247,16 @@ TEST_F(FormsWalk, ACloseoutBesideARecurringInvoiceKeepsItsNumberAndItsPayments) 
             // Invoices... | invoice 1, ?PAYMENTBUTTON, 15.20 paid
             {clerk::Kind::Payment, 1926998903u, 455705772u, 2735871556u},
             // End of Year File Closeout... | today's date, ?SAVEREINVOICING; ?OKBUTTON
+            {clerk::Kind::Closeout, 3949386151u, 2050277730u, 543778766u},
+        },
+        {
+            // Kept by one closeout, then by another once the clerk has an invoice of its own
+            // again: the payment stays money received (seed 3 of 1,500 steps).
+            recurring,
+            {clerk::Kind::Payment, 1926998903u, 455705772u, 2735871556u},
+            {clerk::Kind::Closeout, 3949386151u, 2050277730u, 543778766u},
+            // Invoices... | Add, C1, S1 x 2; ?OK
+            {clerk::Kind::NewInvoice, 2152296008u, 372560217u, 309457262u},
             {clerk::Kind::Closeout, 3949386151u, 2050277730u, 543778766u},
         },
     };
