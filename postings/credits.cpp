@@ -769,9 +769,15 @@ Failure remove_memo(const CreditRecord& memo) {
     POSTING_REACHED();
     credits::MemoState was;
     was.memo = memo;
+    const credits::MemoEffects effects = credits::effects_of(was);
     sales::Effects before;
-    before.totals = credits::effects_of(was).common.totals;
-    return sales::post_effects(0, before, {}, company_setup());
+    before.totals = effects.common.totals;
+    if (auto f = sales::post_effects(0, before, {}, company_setup())) return f;
+    // Its credit no longer pays the invoice it names: that credit goes into the opening balance
+    // with the memo's row, and an invoice the closeout keeps owes that part again.
+    for (const auto& [invoice, credit] : effects.invoice_credit)
+        if (auto f = credits::settle_invoice(invoice, memo.CreditMemoNo, credit, 0)) return f;
+    return std::nullopt;
 }
 
 }  // namespace postings::closeout

@@ -423,7 +423,7 @@ const std::vector<Step>& steps() {
         {"Closing Out Business Expense Records", FileId::ACCOUNT, business_expenses,
          [] { return std::vector<fs::File*>{&ACCOUNT, &TOTALINV, &CHCKBOOK}; }, true},
         {"Closing Out Credit Records", FileId::CREDIT, credit_memos,
-         [] { return std::vector<fs::File*>{&CREDIT, &TOTALINV}; }, true},
+         [] { return std::vector<fs::File*>{&CREDIT, &TOTALINV, &FINANCE, &INVOICE}; }, true},
         {"Closing Out Crscription Records", FileId::CREDIT,
          [](const Options&) { return remove_orphan_lines(CRSCRIPTION, "CreditMemoNo", CREDIT, "CreditMemoNo"); },
          [] { return std::vector<fs::File*>{&CRSCRIPTION, &CREDIT}; }},

@@ -763,6 +763,33 @@ TEST_F(CloseoutDocuments, CarriedForwardBalancesAgreeWithTheLedgersAndDocumentsL
     }
 }
 
+// A credit memo closed out whose credit to the account paid part of an invoice the closeout keeps
+// (one dated after the cut-off, a recurring one saved): the credit goes into the opening balance
+// with the memo's row, so the invoice owes that part again; the balance counts it once.
+TEST_F(CloseoutDocuments, AClosedMemosCreditLeavesTheInvoiceItPaidThatStays) {
+    for (const bool recurring : {false, true}) {
+        SCOPED_TRACE(recurring ? "a recurring invoice saved" : "an invoice dated after the cut-off");
+        ASSERT_NO_FATAL_FAILURE(fresh_firm());
+        const int32_t date = recurring ? rt::DATE(6, 1, 2003) : rt::DATE(1, 10, 2004);
+        int32_t kept = 7;
+        if (recurring) ASSERT_NO_FATAL_FAILURE(add_invoice(kept, "C1", date, 25, 1));
+        else kept = invoice("C1", date, {{date, 25}});
+        memo("C1", rt::DATE(4, 1, 2003), {{rt::DATE(4, 1, 2003), 10}}, kept);
+        ASSERT_EQ(invariants::describe(invariants::check_folder("data")), "");
+        const long long owed = balances();
+        std::string error;
+        ASSERT_EQ(co::run({.end_date = kCutOff, .save_recurring = recurring}, error), 0) << error;
+        EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
+        EXPECT_EQ(balances(), owed);
+        EXPECT_TRUE(rows(data::FileId::CREDIT, CRE).empty());
+        const auto left = rows(data::FileId::INVOICE, INV);
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left[0].InvoiceNo, kept);
+        EXPECT_DOUBLE_EQ(left[0].AmountPaid, 0);
+        EXPECT_DOUBLE_EQ(left[0].AmountOwed, 25);
+    }
+}
+
 // A folder of credit memos and no invoice: the memos closed out take their ledger rows into the
 // opening balance as they do beside invoices; none is left naming a memo no longer on file.
 TEST_F(CloseoutDocuments, MemosClosedOutWithNoInvoiceOnFileTakeTheirRows) {

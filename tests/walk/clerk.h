@@ -1272,6 +1272,16 @@ private:
         std::vector<DeliveredPart> parts;
     };
     std::map<int32_t, Delivery> deliveries_;
+    // Deliveries voided: still on file, void and of no cycle, so a closeout's new numbers reach
+    // them with the others.
+    std::set<int32_t> voided_deliveries_;
+    // Recurring invoices a closeout kept (the clerk no longer knows them as its own): each one's
+    // customer and what its payment rows pay, which stay money received while it stays.
+    struct KeptRecurring {
+        std::string customer;
+        Cents paid = 0;
+    };
+    std::map<int32_t, KeptRecurring> kept_recurring_;
     std::set<int32_t> reshaped_;  // invoices a delivery came from that lost a line since
     bool delivery_back();
     bool lines_as_held(int32_t invoice);

@@ -355,6 +355,7 @@ inline bool Clerk::ledger_payment() {
     model.customer_balance[who] -= paid;
     model.received[who] += paid;
     if (Invoice* inv = invoice ? find(invoice) : nullptr) inv->payments.push_back(paid);
+    else if (kept_recurring_.count(invoice)) kept_recurring_[invoice].paid += paid;
     else if (!invoice) on_account_.push_back({who, paid});
     return true;
 }

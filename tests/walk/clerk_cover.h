@@ -105,6 +105,7 @@ inline bool Clerk::delivery_back() {
         totalled.insert(p.from);
     }
     deliveries_.erase(no);
+    if (voids) voided_deliveries_.insert(no);
     note(browse, "", "close");
     browse.close();
     if (!ui_->wait_closed(browse, kWait) || !rt::wait_all_threads(kWait)) return fail("the invoice list did not close");

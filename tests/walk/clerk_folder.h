@@ -232,6 +232,7 @@ inline bool Clerk::closeout() {
         for (const auto& [no, inv] : invoices_)
             if (!recurring.count(no)) stays.insert(no);
         for (const auto& [no, d] : deliveries_) stays.insert(no);
+        stays.insert(voided_deliveries_.begin(), voided_deliveries_.end());
         if (!all) renumbered = static_cast<int32_t>(stays.size());
         for (int32_t no : recurring)
             if ((!all || save_recurring) && no >= first && no < first + renumbered && (!clash || no < clash)) clash = no;
@@ -264,16 +265,22 @@ inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_numb
         said("(every document closed out, the balances carried)");
         // The ledgers are carried only where their documents were on file: the customers' with
         // invoices or memos, the vendor's with orders; else their rows stay as they were.
-        const bool customers = !invoices_.empty() || !memos_.empty(), vendor = !orders_.empty();
+        // (Invoices the clerk no longer knows as its own count: the recurring ones kept, the
+        // back-order runs' deliveries, voided ones too.)
+        const bool customers = !invoices_.empty() || !memos_.empty() || !kept_recurring_.empty() ||
+                               !deliveries_.empty() || !voided_deliveries_.empty(),
+                   vendor = !orders_.empty();
         // A recurring invoice saved stays as it was, flagged kept by the closeout: the clerk
-        // leaves it to the runs, as one it does not know, and its payment rows stay on file.
-        std::map<std::string, Cents> kept_paid;
-        std::set<int32_t> kept;
+        // leaves it to the runs, as one it does not know, and its payment rows stay on file. One
+        // an earlier closeout kept stays again when saved (it is on the Recurring tab), else goes.
+        std::map<int32_t, KeptRecurring> still;
+        for (const auto& [no, k] : kept_recurring_)
+            if (saved.count(no)) still[no] = k;
         for (const auto& [no, inv] : invoices_)
-            if (saved.count(no)) {
-                kept.insert(no);
-                if (!inv.quote && !inv.voided) kept_paid[inv.customer] += paid(inv);
-            }
+            if (saved.count(no)) still[no] = {inv.customer, inv.quote || inv.voided ? 0 : paid(inv)};
+        kept_recurring_ = std::move(still);
+        std::map<std::string, Cents> kept_paid;
+        for (const auto& [no, k] : kept_recurring_) kept_paid[k.customer] += k.paid;
         invoices_.clear();
         memos_.clear();
         // A number sold stays sold, to no invoice the clerk knows.
@@ -299,17 +306,20 @@ inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_numb
         typed_expenses_.clear();
         delivered_from_.clear();
         deliveries_.clear();
+        voided_deliveries_.clear();
         reshaped_.clear();
         book_figures();
     }
     if (!renumber) return;
-    // The invoices left that do not recur (the back-order runs' deliveries among them), from the
-    // first new number on, in the order of the closeout's key: their cycle text (none before
-    // "None": an order's invoice and a delivery store none), then their numbers.
+    // The invoices left that do not recur (the back-order runs' deliveries among them, a voided
+    // one too: it stays on file), from the first new number on, in the order of the closeout's
+    // key: their cycle text (none before "None": an order's invoice and a delivery store none),
+    // then their numbers.
     std::map<int32_t, bool> left;  // number, blank cycle
     for (const auto& [no, inv] : invoices_)
         if (!recurring.count(no)) left[no] = inv.blank_cycle;
     for (const auto& [no, d] : deliveries_) left[no] = true;
+    for (int32_t no : voided_deliveries_) left[no] = true;
     std::map<int32_t, int32_t> to;
     int32_t next = first_number;
     for (const bool blank : {true, false})
@@ -337,6 +347,9 @@ inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_numb
         deliveries[moved(no)] = d;
     }
     deliveries_ = std::move(deliveries);
+    std::set<int32_t> voided;
+    for (int32_t no : voided_deliveries_) voided.insert(moved(no));
+    voided_deliveries_ = std::move(voided);
     std::set<int32_t> reshaped;
     for (int32_t no : reshaped_) reshaped.insert(moved(no));
     reshaped_ = std::move(reshaped);

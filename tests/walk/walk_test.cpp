@@ -76,29 +76,33 @@ std::vector<uint64_t> walk_seeds() {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FormsWalkSeeds, ::testing::ValuesIn(walk_seeds()));
 
+// The steps (cut down from a walk of seed 2) that make an invoice of an item new to stock
+// (back-ordered), return it to stock on a memo and run the back orders: the run's delivery is the
+// last invoice.
+const std::vector<clerk::Step> kDelivered = {
+    {clerk::Kind::RecurringInvoice, 3829234934u, 1067267235u, 2038087087u},
+    {clerk::Kind::NewInvoice, 135643198u, 1559947105u, 2058362190u},
+    {clerk::Kind::NewInvoice, 1094893510u, 3875525970u, 1885317355u},
+    {clerk::Kind::InvoiceLines, 738716236u, 4041822050u, 1865559450u},
+    {clerk::Kind::SetupBox, 857841019u, 1639521128u, 1935483327u},
+    {clerk::Kind::NewInvoice, 1774017645u, 2028349690u, 818576627u},
+    {clerk::Kind::InvoiceLines, 533495921u, 3146019212u, 3555604571u},
+    {clerk::Kind::VoidInvoice, 3140621097u, 3194215670u, 2909855318u},
+    {clerk::Kind::VoidInvoice, 3661505288u, 319313941u, 2956528341u},
+    {clerk::Kind::NewInvoice, 526038793u, 3536372435u, 2106632234u},
+    {clerk::Kind::NewInvoice, 3510725812u, 2503363621u, 3762832447u},
+    {clerk::Kind::MemoLines, 411772195u, 4033900888u, 2901505314u},
+    {clerk::Kind::BackOrderRun, 2089885354u, 1805048927u, 844393446u},
+};
+
 // A back-order run's delivery taken back through the invoice list, voided or deleted with its
 // goods or without, under the setup's back-order price each way: the units go back to the line
 // they filled as the posting's rule has them, and the folder and the clerk's model agree after
-// every step. The steps (cut down from a walk of seed 2) make an invoice of an item new to stock
-// (back-ordered), return it to stock on a memo and run the back orders; the last step draws how
-// the delivery is taken back, and a first one turns the back-order price off where asked.
+// every step. After `kDelivered` the last step draws how the delivery is taken back, and a first
+// one turns the back-order price off where asked.
 TEST_F(FormsWalk, ABackOrderDeliveryTakenBackEachWay) {
     walk_coverage::Counted counted;
-    const std::vector<clerk::Step> delivered = {
-        {clerk::Kind::RecurringInvoice, 3829234934u, 1067267235u, 2038087087u},
-        {clerk::Kind::NewInvoice, 135643198u, 1559947105u, 2058362190u},
-        {clerk::Kind::NewInvoice, 1094893510u, 3875525970u, 1885317355u},
-        {clerk::Kind::InvoiceLines, 738716236u, 4041822050u, 1865559450u},
-        {clerk::Kind::SetupBox, 857841019u, 1639521128u, 1935483327u},
-        {clerk::Kind::NewInvoice, 1774017645u, 2028349690u, 818576627u},
-        {clerk::Kind::InvoiceLines, 533495921u, 3146019212u, 3555604571u},
-        {clerk::Kind::VoidInvoice, 3140621097u, 3194215670u, 2909855318u},
-        {clerk::Kind::VoidInvoice, 3661505288u, 319313941u, 2956528341u},
-        {clerk::Kind::NewInvoice, 526038793u, 3536372435u, 2106632234u},
-        {clerk::Kind::NewInvoice, 3510725812u, 2503363621u, 3762832447u},
-        {clerk::Kind::MemoLines, 411772195u, 4033900888u, 2901505314u},
-        {clerk::Kind::BackOrderRun, 2089885354u, 1805048927u, 844393446u},
-    };
+    const std::vector<clerk::Step>& delivered = kDelivered;
     const clerk::Step charge_off = {clerk::Kind::SetupBox, 3000u, 4000u, 4u};  // the back-order price's box
     const struct {
         const char* name;
@@ -216,7 +220,8 @@ TEST_F(FormsWalk, PaymentSavesTheChangedInvoiceWhateverBecomesOfTheForm) {
 
 // A closeout beside a recurring invoice: the recurring one keeps its number, so new numbers
 // that would reach it are refused (and the clerk gives the window up); new numbers past it go
-// to the others alone; one kept by " Save Recurring Invoice Information?" keeps its payment.
+// to the others alone; one kept by " Save Recurring Invoice Information?" keeps its payment, also
+// through a later closeout that keeps it again.
 TEST_F(FormsWalk, ACloseoutBesideARecurringInvoiceKeepsItsNumberAndItsPayments) {
     walk_coverage::Counted counted;
     // Invoices... | Add, C2 dated back, "Daily", S3 x 2 and NT x 2; ?OK
@@ -244,10 +249,42 @@ TEST_F(FormsWalk, ACloseoutBesideARecurringInvoiceKeepsItsNumberAndItsPayments) 
             // End of Year File Closeout... | today's date, ?SAVEREINVOICING; ?OKBUTTON
             {clerk::Kind::Closeout, 3949386151u, 2050277730u, 543778766u},
         },
+        {
+            // Kept by one closeout, then by another once the clerk has an invoice of its own
+            // again: the payment stays money received (seed 3 of 1,500 steps).
+            recurring,
+            {clerk::Kind::Payment, 1926998903u, 455705772u, 2735871556u},
+            {clerk::Kind::Closeout, 3949386151u, 2050277730u, 543778766u},
+            // Invoices... | Add, C1, S1 x 2; ?OK
+            {clerk::Kind::NewInvoice, 2152296008u, 372560217u, 309457262u},
+            {clerk::Kind::Closeout, 3949386151u, 2050277730u, 543778766u},
+        },
     };
     for (const auto& steps : walks) {
         const clerk::Outcome o = run(steps);
         EXPECT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
+    }
+}
+
+// A delivery voided stays on file, void and of no cycle (as the back-order run made it): a
+// closeout of long ago with new numbers gives it one among the invoices of no cycle, before
+// those the invoice form saved, so every one of the clerk's invoices is listed one number on
+// from where it would be without it (seed 1 of 1,500 steps: "invoice 273 is listed for customer
+// C2, the clerk's is C3's"). A delivery deleted takes its number with it.
+TEST_F(FormsWalk, ACloseoutNumbersAVoidedDeliveryAmongTheInvoicesOfNoCycle) {
+    walk_coverage::Counted counted;
+    // End of Year File Closeout... | 11/24/2025, new numbers from 592; ?OKBUTTON
+    const clerk::Step closeout{clerk::Kind::Closeout, 2962248473u, 2709231348u, 532320599u};
+    for (const clerk::Step back : {clerk::Step{clerk::Kind::DeliveryBack, 1000u, 2000u, 2u},    // voided
+                                   clerk::Step{clerk::Kind::DeliveryBack, 1000u, 2000u, 1u}}) {  // deleted
+        std::vector<clerk::Step> steps = kDelivered;
+        steps.push_back(back);
+        steps.push_back(closeout);
+        const clerk::Outcome o = run(steps);
+        EXPECT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
+        bool renumbered = false;
+        for (const auto& l : o.lines) renumbered = renumbered || l.find("invoices numbered from 592)") != std::string::npos;
+        EXPECT_TRUE(renumbered) << clerk::report(steps, o);
     }
 }
 
