@@ -479,6 +479,16 @@ ImportRun::Stored ImportRun::store_line() {
         refuse("not stored: " + rt::CLIP(rt::ERROR()));
         return Stored::Refused;
     }
+    // A kit's on hand typed over: its components give or take back what the kits hold, as on
+    // the stock form.
+    if (stock && !states_opening)
+        if (auto f = postings::inventory::import_components(stock_before ? &*stock_before : nullptr,
+                                                            *static_cast<const StockRecord*>(buf),
+                                                            movements_ ? &*movements_ : nullptr)) {
+            if (f->code == rt::err::FileLocked) return Stored::Locked;
+            lose_batch("line " + std::to_string(csv::record_line()) + ": not posted: " + rt::CLIP(f->text));
+            return Stored::Failed;
+        }
     if (ledger_)
         if (auto f = post_ledger_row(replaced ? &*replaced : nullptr)) {
             // Written but not posted: the batch cannot stand.
