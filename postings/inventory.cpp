@@ -88,11 +88,17 @@ void open_item(StockRecord& item, double moved) {
     item.OnOrderKept = 0;
 }
 
-void import_figures(StockRecord& item, const StockRecord* before, double moved) {
-    if (!before) return open_item(item, moved);
+bool import_figures(StockRecord& item, const StockRecord* before, double moved) {
+    if (!before) {
+        open_item(item, moved);
+        return false;
+    }
+    const bool kept = counted_by_serials(*before) && counted_by_serials(item) && item.AmountInStock != before->AmountInStock;
+    if (kept) item.AmountInStock = before->AmountInStock;
     item.OpeningKept = before->OpeningKept;
     item.OpeningAmount = before->OpeningAmount + (item.AmountInStock - before->AmountInStock);
     item.OnOrderKept = before->OnOrderKept;
+    return kept;
 }
 
 namespace {

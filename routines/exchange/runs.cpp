@@ -451,7 +451,10 @@ ImportRun::Stored ImportRun::store_line() {
             const auto it = movements_->find(rt::UPPER(rt::CLIP(item.StockNo)));
             if (it != movements_->end()) moved = it->second;
         }
-        postings::inventory::import_figures(item, stock_before ? &*stock_before : nullptr, moved);
+        if (postings::inventory::import_figures(item, stock_before ? &*stock_before : nullptr, moved))
+            result_.problems.push_back("line " + std::to_string(csv::record_line()) + ": the on hand of " +
+                                       rt::CLIP(item.StockNo) + " is its serial numbers in stock (" +
+                                       csv::plain_number(item.AmountInStock) + "); kept");
     }
     bool ok;
     if (found) {

@@ -332,6 +332,41 @@ TEST_F(Import, AKitsOnHandImportedMovesItsComponentsWithIt) {
     }
 }
 
+// An item whose on hand is its serial numbers in stock keeps it when a file types it over, as
+// the mass change's count does; the import says so. The other items take the file's figure.
+TEST_F(Import, AnItemCountedByItsSerialNumbersKeepsItsOnHand) {
+    StockRecord ser{};
+    ser.StockNo = "SER";
+    ser.SerialNoHistory = 1;
+    ASSERT_TRUE(test_posting::add_stock_item(ser));
+    for (const char* n : {"A1", "B2"}) ASSERT_TRUE(test_posting::add_serial("SER", n));
+    StockRecord s1{};
+    s1.StockNo = "S1";
+    s1.AmountInStock = 4;
+    ASSERT_TRUE(test_posting::add_stock_item(s1));
+    ASSERT_EQ(test_posting::stock_on_file("SER").AmountInStock, 2);
+    ASSERT_EQ(invariants::describe(invariants::check_folder(dir_ / "data")), "");
+
+    write_file("s.csv", "STO:StockNo,STO:AmountInStock\r\n\"SER\",5\r\n\"S1\",7\r\n");
+    ui->expect_file((dir_ / "s.csv").string());
+    start(WIN_IMPORTINVENTORY);
+    auto w = ui->wait_window("Assign fields for Import...");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.press("?AUTOASSIGNBUTTON"));
+    ASSERT_TRUE(w.check("?UPDATERECORDS", true));
+    ui->expect_message("Import Completed", rt::Button::Ok);
+    ASSERT_TRUE(w.press("?OKBUTTON"));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(response, abc::Response::Completed);
+    EXPECT_EQ(test_posting::stock_on_file("SER").AmountInStock, 2);
+    EXPECT_EQ(test_posting::stock_on_file("S1").AmountInStock, 7);
+    ASSERT_FALSE(ui->messages().empty());
+    EXPECT_NE(ui->messages().back().request.text.find("line 2: the on hand of SER is its serial numbers in stock (2); kept"),
+              std::string::npos)
+        << ui->messages().back().request.text;
+    EXPECT_EQ(invariants::describe(invariants::check_folder(dir_ / "data")), "");
+}
+
 }  // namespace
 
 namespace {
