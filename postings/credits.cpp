@@ -287,15 +287,25 @@ Failure refuse_effects(const MemoState& was, const MemoState& now, const MemoEff
                                 std::to_string(r.invoice) + ": the number is no longer sold on it.");
     }
     // A number it no longer returns goes back to the invoice that holds it: sold again since to
-    // another, it would be sold twice.
+    // another, it would be sold twice. Out of stock at all, its unit left with the sale or the
+    // delete that took it since (whichever invoice holds it now, or none): the memo's goods would
+    // leave a second time, the item's on hand below its numbers in stock.
+    std::set<std::pair<std::string, std::string>> kept;
+    for (const auto& l : now.kept_goods)
+        if (holds_goods(l, was.is_void()))
+            for (const auto& n : data::serials::held(l)) kept.insert({upper(l.STOCKNO), n});
     for (const auto& [key, r] : before.serials) {
-        if (after.serials.count(key)) continue;
+        if (after.serials.count(key) || kept.count(key) || invoice_going) continue;
+        if (!fetch_serial(r.stock_no, r.serial) || SEN.COUNTER == 1) continue;
         const int32_t holder = holder_of(r);
-        if (holder == 0 || !fetch_serial(r.stock_no, r.serial) || SEN.COUNTER == 1) continue;
-        if (SEN.INVOICENO == holder || invoice_going) continue;
-        return abc::refusal(serial_words(r.stock_no, r.serial) + " was sold again on invoice " +
-                            std::to_string(SEN.INVOICENO) + " since c" + memo.substr(1) + " returned it from invoice " +
-                            std::to_string(holder) + ": its return cannot be taken back.");
+        if (SEN.INVOICENO != 0 && holder != 0 && SEN.INVOICENO != holder)
+            return abc::refusal(serial_words(r.stock_no, r.serial) + " was sold again on invoice " +
+                                std::to_string(SEN.INVOICENO) + " since c" + memo.substr(1) +
+                                " returned it from invoice " + std::to_string(holder) +
+                                ": its return cannot be taken back.");
+        return abc::refusal(serial_words(r.stock_no, r.serial) + " has left stock " +
+                            (SEN.INVOICENO != 0 ? "on invoice " + std::to_string(SEN.INVOICENO) + " " : "") +
+                            "since c" + memo.substr(1) + " returned it: its return cannot be taken back.");
     }
     // A serial number kept in stock that a live invoice's line holds (a memo of no invoice's
     // return): that invoice would hold a number in stock, and its void or delete bring it back again.

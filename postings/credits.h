@@ -26,7 +26,8 @@
 // A serial number the memo no longer returns goes back to the live invoice whose line holds it:
 // the memo's invoice, or for a memo of no invoice the one that does; with none, it leaves stock
 // with the memo's goods, sold to none. Refused (abc::refusal, the
-// record named, nothing written): giving one back that another invoice sold since; turning the
+// record named, nothing written): giving one back that another invoice sold since, or that has
+// left stock since at all (its unit left already, whichever invoice holds it now); turning the
 // memo to an invoice that did not sell a number it returned; keeping in stock goods of a live
 // invoice when the memo or its line is deleted (that invoice's void or delete would bring them
 // back again), or a serial number a live invoice's line holds. While the memo stands, the invoice

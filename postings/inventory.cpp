@@ -88,11 +88,17 @@ void open_item(StockRecord& item, double moved) {
     item.OnOrderKept = 0;
 }
 
-void import_figures(StockRecord& item, const StockRecord* before, double moved) {
-    if (!before) return open_item(item, moved);
+bool import_figures(StockRecord& item, const StockRecord* before, double moved) {
+    if (!before) {
+        open_item(item, moved);
+        return false;
+    }
+    const bool kept = counted_by_serials(*before) && counted_by_serials(item) && item.AmountInStock != before->AmountInStock;
+    if (kept) item.AmountInStock = before->AmountInStock;
     item.OpeningKept = before->OpeningKept;
     item.OpeningAmount = before->OpeningAmount + (item.AmountInStock - before->AmountInStock);
     item.OnOrderKept = before->OnOrderKept;
+    return kept;
 }
 
 namespace {
@@ -460,6 +466,30 @@ Failure save_item(const std::optional<StockRecord>& stored, const std::string& s
     double received = 0;
     for (const auto& r : receipts) received += r.quantity;
     return post_item(stock_no, before, effects_of(after_item, rows), received);
+}
+
+Failure import_components(const StockRecord* before, const StockRecord& after,
+                          std::map<std::string, double>* movements) {
+    POSTING_REACHED();
+    const bool kit_before = before && !clip(before->SPECIALITEM).empty() && before->AmountInStock != 0;
+    const bool kit_after = !clip(after.SPECIALITEM).empty() && after.AmountInStock != 0;
+    if (!kit_before && !kit_after) return std::nullopt;
+    // A folder that never had a kit has no file of kit rows; none is made for reading.
+    auto* special = data::access(data::FileId::SPECIAL);
+    const bool opened = !special->file().is_open() && fs::EXISTS(special->file()) && special->Open() == Level::Benign;
+    const std::vector<SpecialRecord> rows =
+        special->file().is_open() ? kit_rows(after.StockNo) : std::vector<SpecialRecord>{};
+    if (opened) special->Close();
+    ItemEffects was = before ? effects_of(*before, rows) : ItemEffects{};
+    ItemEffects now = effects_of(after, rows);
+    // Its own on hand and place in record 21 are the import's.
+    was.on_hand = now.on_hand;
+    was.counted = now.counted;
+    if (movements) {
+        for (const auto& [no, units] : now.components) (*movements)[rt::UPPER(no)] -= units;
+        for (const auto& [no, units] : was.components) (*movements)[rt::UPPER(no)] += units;
+    }
+    return post_item(after.StockNo, was, now);
 }
 
 Failure count_item(const std::string& stock_no, double on_hand) {

@@ -104,8 +104,17 @@ void open_item(StockRecord& item, double moved);
 // An item as an import writes it (`before` as stored, nullptr for a new one): a new one's on hand
 // is its first figure, beside `moved`, what the stored movements make of its number (read once a
 // run: movements_for_import); a stored one's change of on hand moves its opening figure, kept as
-// it was (its units kept on order too).
-void import_figures(StockRecord& item, const StockRecord* before, double moved);
+// it was (its units kept on order too). A stored item counted by its serial numbers keeps the on
+// hand they give, as the count does: true when the file's figure was set back so.
+bool import_figures(StockRecord& item, const StockRecord* before, double moved);
+// The same import's kit: after it wrote the item (`before` as stored until then, nullptr for a
+// new one; `after` as written), a kit's components move by what its kits on hand hold more or
+// less (kits x each row, a row of a component not on file skipped), as the stock form's count
+// moves them. `movements`, the run's reading of the stored movements (movements_for_import),
+// follows what the kits now hold. SPECIAL read (opened here when there and not open), STOCK in
+// the caller's transaction; the buffers are kept.
+Failure import_components(const StockRecord* before, const StockRecord& after,
+                          std::map<std::string, double>* movements);
 // Every item whose opening figure is not kept yet (stored before it was, or as a fixture states
 // it) keeps one: its on hand less what the stored movements make of it (the receipts' rows, the
 // live invoices' lines by their documents' effects, the memos' returns, the kits on hand), and

@@ -451,7 +451,10 @@ ImportRun::Stored ImportRun::store_line() {
             const auto it = movements_->find(rt::UPPER(rt::CLIP(item.StockNo)));
             if (it != movements_->end()) moved = it->second;
         }
-        postings::inventory::import_figures(item, stock_before ? &*stock_before : nullptr, moved);
+        if (postings::inventory::import_figures(item, stock_before ? &*stock_before : nullptr, moved))
+            result_.problems.push_back("line " + std::to_string(csv::record_line()) + ": the on hand of " +
+                                       rt::CLIP(item.StockNo) + " is its serial numbers in stock (" +
+                                       csv::plain_number(item.AmountInStock) + "); kept");
     }
     bool ok;
     if (found) {
@@ -479,6 +482,16 @@ ImportRun::Stored ImportRun::store_line() {
         refuse("not stored: " + rt::CLIP(rt::ERROR()));
         return Stored::Refused;
     }
+    // A kit's on hand typed over: its components give or take back what the kits hold, as on
+    // the stock form.
+    if (stock && !states_opening)
+        if (auto f = postings::inventory::import_components(stock_before ? &*stock_before : nullptr,
+                                                            *static_cast<const StockRecord*>(buf),
+                                                            movements_ ? &*movements_ : nullptr)) {
+            if (f->code == rt::err::FileLocked) return Stored::Locked;
+            lose_batch("line " + std::to_string(csv::record_line()) + ": not posted: " + rt::CLIP(f->text));
+            return Stored::Failed;
+        }
     if (ledger_)
         if (auto f = post_ledger_row(replaced ? &*replaced : nullptr)) {
             // Written but not posted: the batch cannot stand.

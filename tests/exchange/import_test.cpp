@@ -272,6 +272,101 @@ TEST_F(Import, ANewItemOfANumberTheMovementsNameStartsAtTheImportedOnHand) {
     EXPECT_EQ(invariants::describe(invariants::check_folder(dir_ / "data")), "");
 }
 
+// A kit's on hand imported moves its components by what the kits added or taken away hold, as
+// the stock form's count does: KIT keeps 2 kits of S1 x 3 and S2 x 1 out of S1's and S2's on
+// hand. A new kit imported under a number whose rows are on file takes from its components too.
+// An item the file states after the kit is its on hand as the file gives it.
+TEST_F(Import, AKitsOnHandImportedMovesItsComponentsWithIt) {
+    struct Case {
+        const char* name;
+        const char* file;  // after the header STO:StockNo,STO:AmountInStock,STO:SpecialItem
+        double kit, s1, s2, newkit;
+    } cases[] = {
+        {"kits added", "\"KIT\",5,\"S\"\r\n", 5, 5, 5, 0},
+        {"kits taken apart", "\"KIT\",0,\"S\"\r\n", 0, 20, 10, 0},
+        {"unchanged beside a component typed over", "\"KIT\",2,\"S\"\r\n\"S1\",30,\"\"\r\n", 2, 30, 8, 0},
+        {"a component typed over after its kit", "\"KIT\",4,\"S\"\r\n\"S1\",30,\"\"\r\n", 4, 30, 6, 0},
+        {"no longer a kit", "\"KIT\",2,\"\"\r\n", 2, 20, 10, 0},
+        {"a new kit of rows on file", "\"NEWKIT\",3,\"S\"\r\n", 2, 8, 2, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        auto item = [](const char* no, double on_hand, bool kit) {
+            StockRecord s{};
+            s.StockNo = no;
+            s.Description = std::string("Item ") + no;
+            s.AmountInStock = on_hand;
+            if (kit) s.SPECIALITEM = "S";
+            ASSERT_TRUE(test_posting::add_stock_item(s));
+        };
+        item("S1", 20, false);
+        item("S2", 10, false);
+        item("KIT", 0, true);
+        ASSERT_TRUE(test_posting::add_kit_row("KIT", "S1", 3));
+        ASSERT_TRUE(test_posting::add_kit_row("KIT", "S2", 1));
+        ASSERT_TRUE(test_posting::count_item("KIT", 2));  // built on the stock form
+        // Rows of a kit not on file (the kit row form stored them, the kit never saved).
+        ASSERT_TRUE(test_posting::add_kit_row("NEWKIT", "S1", 2));
+        ASSERT_TRUE(test_posting::add_kit_row("NEWKIT", "S2", 2));
+        ASSERT_EQ(test_posting::stock_on_file("S1").AmountInStock, 14);
+        ASSERT_EQ(invariants::describe(invariants::check_folder(dir_ / "data")), "");
+
+        write_file("s.csv", std::string("STO:StockNo,STO:AmountInStock,STO:SpecialItem\r\n") + c.file);
+        ui->expect_file((dir_ / "s.csv").string());
+        start(WIN_IMPORTINVENTORY);
+        auto w = ui->wait_window("Assign fields for Import...");
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(w.press("?AUTOASSIGNBUTTON"));
+        ASSERT_TRUE(w.check("?UPDATERECORDS", true));
+        ui->expect_message("Import Completed", rt::Button::Ok);
+        ASSERT_TRUE(w.press("?OKBUTTON"));
+        ASSERT_TRUE(finished());
+        EXPECT_EQ(response, abc::Response::Completed);
+        EXPECT_EQ(test_posting::stock_on_file("KIT").AmountInStock, c.kit);
+        EXPECT_EQ(test_posting::stock_on_file("S1").AmountInStock, c.s1);
+        EXPECT_EQ(test_posting::stock_on_file("S2").AmountInStock, c.s2);
+        EXPECT_EQ(test_posting::stock_on_file("NEWKIT").AmountInStock, c.newkit);
+        EXPECT_EQ(invariants::describe(invariants::check_folder(dir_ / "data")), "");
+    }
+}
+
+// An item whose on hand is its serial numbers in stock keeps it when a file types it over, as
+// the mass change's count does; the import says so. The other items take the file's figure.
+TEST_F(Import, AnItemCountedByItsSerialNumbersKeepsItsOnHand) {
+    StockRecord ser{};
+    ser.StockNo = "SER";
+    ser.SerialNoHistory = 1;
+    ASSERT_TRUE(test_posting::add_stock_item(ser));
+    for (const char* n : {"A1", "B2"}) ASSERT_TRUE(test_posting::add_serial("SER", n));
+    StockRecord s1{};
+    s1.StockNo = "S1";
+    s1.AmountInStock = 4;
+    ASSERT_TRUE(test_posting::add_stock_item(s1));
+    ASSERT_EQ(test_posting::stock_on_file("SER").AmountInStock, 2);
+    ASSERT_EQ(invariants::describe(invariants::check_folder(dir_ / "data")), "");
+
+    write_file("s.csv", "STO:StockNo,STO:AmountInStock\r\n\"SER\",5\r\n\"S1\",7\r\n");
+    ui->expect_file((dir_ / "s.csv").string());
+    start(WIN_IMPORTINVENTORY);
+    auto w = ui->wait_window("Assign fields for Import...");
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w.press("?AUTOASSIGNBUTTON"));
+    ASSERT_TRUE(w.check("?UPDATERECORDS", true));
+    ui->expect_message("Import Completed", rt::Button::Ok);
+    ASSERT_TRUE(w.press("?OKBUTTON"));
+    ASSERT_TRUE(finished());
+    EXPECT_EQ(response, abc::Response::Completed);
+    EXPECT_EQ(test_posting::stock_on_file("SER").AmountInStock, 2);
+    EXPECT_EQ(test_posting::stock_on_file("S1").AmountInStock, 7);
+    ASSERT_FALSE(ui->messages().empty());
+    EXPECT_NE(ui->messages().back().request.text.find("line 2: the on hand of SER is its serial numbers in stock (2); kept"),
+              std::string::npos)
+        << ui->messages().back().request.text;
+    EXPECT_EQ(invariants::describe(invariants::check_folder(dir_ / "data")), "");
+}
+
 }  // namespace
 
 namespace {

@@ -6,6 +6,8 @@
 // steps leave it.
 #include "tests/tables_credits/credit_fixture.h"
 
+#include "platform/rt/thread.h"
+#include "tables/credits/credit_windows.h"
 #include "tables/sales/invoice_commands.h"
 #include "tests/support/folder_invariants.h"
 
@@ -322,6 +324,117 @@ TEST_F(MemoSerials, ASaleReturnedAlreadyCannotBeReturnedAgainOnceTheNumberLeftWi
         EXPECT_NE(f->text.find("A1"), std::string::npos) << f->text;
         EXPECT_EQ(state().on_hand, before.on_hand);
         EXPECT_EQ(state().serials, before.serials);
+        EXPECT_EQ(check(), "");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The memo's delete through the credit memo list, its goods taken out of stock, after what may
+// have become of the memo, its invoice and the number first: the number leaves stock to the
+// sale its return had cancelled where one stands (a live line holding it that no other return or
+// sale accounts for), else sold to none; or the delete is refused and nothing is written. The
+// folder check finds nothing either way.
+class MemoDeleted : public MemoSerials {
+protected:
+    // Deletes the memo through the list as the clerk does; the notice of a refusal, or "".
+    std::string delete_through_list() {
+        rt::START(BRW_CREDITMEMO);
+        auto w = ui->wait_window("Credit Memos...");
+        EXPECT_TRUE(w);
+        if (!w) return "no list";
+        char text[16];
+        std::snprintf(text, sizeof text, "%08d", memo_);
+        const auto col = w.column("?LIST", 2);
+        const auto at = std::find(col.begin(), col.end(), std::string(text));
+        EXPECT_NE(at, col.end());
+        EXPECT_TRUE(w.select_row("?LIST", int(at - col.begin()) + 1));
+        ui->clear_messages();
+        ui->expect_message("Confirm Delete", rt::Button::Yes);
+        ui->expect_message("Excuse me...", rt::Button::Yes);
+        ui->expect_message("*", rt::Button::Ok);
+        EXPECT_TRUE(w.press("?DELETE"));
+        EXPECT_TRUE(w.press("?CLOSE"));
+        EXPECT_TRUE(ui->wait_closed(w));
+        EXPECT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
+        for (const auto& m : ui->messages())
+            if (m.request.caption != "Confirm Delete" &&
+                m.request.text.find("Do you wish to remove the Credit Items") == std::string::npos)
+                return m.request.text;
+        return "";
+    }
+};
+
+TEST_F(MemoDeleted, ItsNumberGoesBackToWhatTheInvoicesLeftHoldingItSay) {
+    enum class Before {
+        AsSaved,
+        InvoiceCleared,
+        InvoiceClearedSoldAgain,
+        InvoiceClearedInvoiceGone,
+        InvoiceClearedInvoiceGoneSoldAgain,
+        TurnedToTheLaterSale,
+        TypedInvoiceGone,
+        TypedInvoiceGoneSoldAgain,
+    };
+    const struct {
+        const char* name;
+        bool typed;
+        Before before;
+        bool refused;
+        Ends ends;
+    } cases[] = {
+        {"as saved", false, Before::AsSaved, false, Ends::First},
+        {"its invoice number cleared", false, Before::InvoiceCleared, false, Ends::First},
+        // Both sales would stand again: the number sold twice.
+        {"cleared, sold again", false, Before::InvoiceClearedSoldAgain, true, Ends::Again},
+        {"cleared, its invoice deleted without its goods", false, Before::InvoiceClearedInvoiceGone, false, Ends::Gone},
+        // Its unit left with the later sale, kept out when that sale went without its goods.
+        {"cleared, its invoice deleted without its goods, sold again, that sale deleted without its goods", false,
+         Before::InvoiceClearedInvoiceGoneSoldAgain, true, Ends::Gone},
+        {"turned to the invoice that sold it again", false, Before::TurnedToTheLaterSale, true, Ends::First},
+        {"typed, the invoice deleted without its goods", true, Before::TypedInvoiceGone, false, Ends::Gone},
+        {"typed, the invoice deleted without its goods, sold again, that sale deleted without its goods", true,
+         Before::TypedInvoiceGoneSoldAgain, true, Ends::Gone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        memo_returning_a1(c.typed, kCreditToAccount);
+        auto step = [&](postings::credits::Failure f) {
+            ASSERT_FALSE(f) << f->text;
+            ASSERT_EQ(check(), "");
+        };
+        const bool cleared = c.before == Before::InvoiceCleared || c.before == Before::InvoiceClearedSoldAgain ||
+                             c.before == Before::InvoiceClearedInvoiceGone ||
+                             c.before == Before::InvoiceClearedInvoiceGoneSoldAgain;
+        const bool gone = c.before == Before::InvoiceClearedInvoiceGone ||
+                          c.before == Before::InvoiceClearedInvoiceGoneSoldAgain || c.before == Before::TypedInvoiceGone ||
+                          c.before == Before::TypedInvoiceGoneSoldAgain;
+        const bool again = c.before == Before::InvoiceClearedSoldAgain || c.before == Before::InvoiceClearedInvoiceGoneSoldAgain ||
+                           c.before == Before::TurnedToTheLaterSale || c.before == Before::TypedInvoiceGoneSoldAgain;
+        if (cleared) step(clear_invoice_number());
+        if (gone) step(tables::sales::delete_invoice(first_, false));
+        if (again) {
+            again_ = invoice("C1", {{"SER", 1, "A1"}});
+            ASSERT_EQ(a1(), std::make_pair(0, again_));
+            // (Beside a memo of no invoice whose sale is gone, the check takes this sale for the
+            // one the memo returned: left to the check.)
+            if (!gone) ASSERT_EQ(check(), "");
+        }
+        if (again && gone) step(tables::sales::delete_invoice(again_, false));
+        if (c.before == Before::TurnedToTheLaterSale) {
+            CreditRecord m = stored_memo(memo_);
+            m.INVOICENO = again_;
+            step(save_credit_memo(m));
+        }
+        const State before = state();
+        const std::string refused = delete_through_list();
+        EXPECT_EQ(!refused.empty(), c.refused) << refused;
+        if (c.refused) EXPECT_EQ(state(), before);
+        EXPECT_EQ(a1(), where(c.ends));
         EXPECT_EQ(check(), "");
     }
 }
