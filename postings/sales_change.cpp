@@ -171,6 +171,12 @@ Failure post_change(const DocumentState& before, const DocumentState& after, con
             return abc::refusal("Credit memo " + std::to_string(memos.front()) + " was written against invoice " +
                                 std::to_string(no) + " for customer " + rt::CLIP(before.doc->CustomerNo) +
                                 ": the invoice's customer cannot be changed while a credit memo names it.");
+    // The invoice a purchase order made ships that order's goods to the order's customer.
+    if (no != 0 && before.doc && after.doc && upper(before.doc->CustomerNo) != upper(after.doc->CustomerNo))
+        if (const int32_t order = order_naming(no))
+            return abc::refusal("Purchase order " + std::to_string(order) + " made invoice " + std::to_string(no) +
+                                " for customer " + rt::CLIP(before.doc->CustomerNo) +
+                                ": the invoice's customer cannot be changed while the order names it.");
     // A back-order delivery and the line that charged its units are one customer's: moving either
     // invoice alone would leave the delivery naming a line of someone else. (A delivery the run
     // is making takes its customer as it is saved the first time.)
