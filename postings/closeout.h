@@ -28,7 +28,7 @@ Failure remove_order(const PurOrderRecord& order);
 // none, written with the difference of its effects (its share of the total of orders with an
 // invoice). Left, it would name whatever invoice is given that number next. The closeout calls it
 // for each invoice it removes, the invoice's delete (`sales::delete_document`) for the one it
-// deletes, each in its own transaction, which enrols `PURORDER` and `TOTALINV`.
+// deletes; a caller's transaction (joined) enrols `PURORDER` and `TOTALINV`.
 Failure forget_invoice(int32_t invoice_no);
 // A business expense removed (the record deleted first): record 17 without its share, its count
 // the expenses left; the check-book entry it was recorded from (open) records none any more.
