@@ -86,8 +86,9 @@ struct Index {
 
 std::string doc_name(const InvoiceRecord& d) { return (d.Quotes ? "quote " : "invoice ") + no(d.InvoiceNo); }
 
-// Every line has its document and its document's customer; a memo's invoice exists; a
-// received-stock row of an order has it (the stock form's rows name no order).
+// Every line has its document and its document's customer; a memo's invoice exists, and an
+// order's, of its customer; a received-stock row of an order has it (the stock form's rows name
+// no order).
 void check_documents(const Folder& f, const Index& x, std::vector<std::string>& out) {
     for (const auto& l : f.lines) {
         const InvoiceRecord* d = x.invoice(l.InvoiceNo);
@@ -114,6 +115,17 @@ void check_documents(const Folder& f, const Index& x, std::vector<std::string>& 
         else if (it->second->Date != 0 && !rt::blank(l.CUSTOMERNO) && key(l.CUSTOMERNO) != key(it->second->CustomerNo))
             out.push_back(line + ": names customer " + clip(l.CUSTOMERNO) + ", its credit memo customer " +
                           clip(it->second->CustomerNo));
+    }
+    // The invoice an order made is its customer's: one left naming a number no longer on file
+    // would name whatever invoice is given that number next.
+    for (const auto& o : f.orders) {
+        if (o.InvoiceNo == 0) continue;
+        const InvoiceRecord* d = x.invoice(o.InvoiceNo);
+        const std::string order = "purchase order " + no(o.POrderNo) + ": its invoice " + no(o.InvoiceNo);
+        if (!d) out.push_back(order + " is not on file");
+        else if (key(d->CustomerNo) != key(o.CustomerNo))
+            out.push_back(order + " is customer " + clip(d->CustomerNo) + "'s, the order's customer " +
+                          (rt::blank(o.CustomerNo) ? std::string("none") : clip(o.CustomerNo)));
     }
     for (const auto& l : f.order_lines)
         if (!x.orders.count(l.PurOrderNo))

@@ -60,14 +60,30 @@ Failure remove_order(const PurOrderRecord& order) {
     return purchasing::post_effects(order.POrderNo, before, {}, set, {.recount = true});
 }
 
-Failure forget_invoice(const PurOrderRecord& before, const PurOrderRecord& after) {
+Failure forget_invoice(int32_t invoice_no) {
     POSTING_REACHED();
-    const SetUpRecord set = company_setup();
-    const purchasing::OrderState was = purchasing::order_state(before.POrderNo, &before);
-    purchasing::OrderState now = was;
-    now.order = after;
-    return purchasing::post_effects(after.POrderNo, without_ledger(purchasing::effects_of(was)),
-                                    without_ledger(purchasing::effects_of(now)), set);
+    if (invoice_no == 0) return std::nullopt;
+    auto keep = abc::KeptBuffers{PUR, PUD, STS, VEF, TOT, SET};
+    Posting posting({FileId::PURORDER, FileId::TOTALINV}, FileId::PURORDER,
+                    {FileId::PURDESCRIPTION, FileId::STSTREND, FileId::VENFIN});
+    return posting.run_with_setup([&](const SetUpRecord& set) -> Failure {
+        auto* orders = data::access(FileId::PURORDER);
+        PUR = PurOrderRecord{};
+        PUR.InvoiceNo = invoice_no;
+        if (orders->TryFetch(PUR_InvoiceNo_Key) != Level::Benign) return std::nullopt;
+        const PurOrderRecord before = PUR;
+        PurOrderRecord after = before;
+        after.InvoiceNo = 0;
+        const purchasing::OrderState was = purchasing::order_state(before.POrderNo, &before);
+        purchasing::OrderState now = was;
+        now.order = after;
+        PUR = before;
+        if (orders->TryFetch(PUR_POrderNo_Key) != Level::Benign) return abc::failure_of(orders);
+        PUR.InvoiceNo = 0;
+        if (auto f = abc::update(orders)) return f;
+        return purchasing::post_effects(after.POrderNo, without_ledger(purchasing::effects_of(was)),
+                                        without_ledger(purchasing::effects_of(now)), set);
+    });
 }
 
 Failure remove_expense(const AccountRecord& expense) {

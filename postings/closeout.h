@@ -24,9 +24,12 @@ Failure remove_memo(const CreditRecord& memo);
 // A purchase order removed: the units its lines keep on order come off, and its share of the
 // running totals; the order count follows the orders left.
 Failure remove_order(const PurOrderRecord& order);
-// An order that named a removed invoice names none (`after`): the difference of its effects, its
-// share of the total of orders with an invoice.
-Failure forget_invoice(const PurOrderRecord& before, const PurOrderRecord& after);
+// The order that names invoice `invoice_no` (at most one: `PUR:InvoiceNo_Key` is unique) names
+// none, written with the difference of its effects (its share of the total of orders with an
+// invoice). Left, it would name whatever invoice is given that number next. The closeout calls it
+// for each invoice it removes, the invoice's delete (`sales::delete_document`) for the one it
+// deletes; a caller's transaction (joined) enrols `PURORDER` and `TOTALINV`.
+Failure forget_invoice(int32_t invoice_no);
 // A business expense removed (the record deleted first): record 17 without its share, its count
 // the expenses left; the check-book entry it was recorded from (open) records none any more.
 Failure remove_expense(const AccountRecord& expense);

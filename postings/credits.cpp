@@ -234,6 +234,20 @@ std::string serial_words(const std::string& stock, const std::string& serial) {
 Failure refuse_effects(const MemoState& was, const MemoState& now, const MemoEffects& before, const MemoEffects& after,
                        const SetUpRecord& set) {
     const std::string memo = "Credit memo " + std::to_string(now.memo_no() ? now.memo_no() : was.memo_no());
+    // A line that newly returns goods of an item counted by its serial numbers returns a number
+    // with each unit, as an invoice's line sells one.
+    for (const auto& l : now.lines) {
+        if (!holds_goods(l, now.is_void())) continue;
+        const auto numbers = data::serials::held(l);
+        const auto b = std::find_if(was.lines.begin(), was.lines.end(),
+                                    [&](const CrscriptionRecord& w) { return l.RECORDNO != 0 && w.RECORDNO == l.RECORDNO; });
+        if (b != was.lines.end() && holds_goods(*b, was.is_void()) && same_item(*b, l) && b->QUANTITY == l.QUANTITY &&
+            data::serials::held(*b) == numbers)
+            continue;
+        const std::string line = (l.ItemNo != 0 ? "Line " + std::to_string(l.ItemNo) + " of c" : std::string("A line of c")) +
+                                 memo.substr(1);
+        if (auto f = sales::refuse_unnumbered(line, rt::CLIP(l.STOCKNO), l.QUANTITY, numbers.size(), set)) return f;
+    }
     // A number it returned from one invoice, the memo turned to another that did not sell it:
     // that invoice would be credited for it, and the one that sold it would hold it again (beside
     // the invoice that sold it since, when it was sold again).

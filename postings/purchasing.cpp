@@ -589,6 +589,12 @@ Failure save_order(PurOrderRecord& order, InvoiceFromOrder* invoice, const PurOr
             if (auto f = unchanged_since(FileId::PURORDER, exists ? &stored : nullptr, read ? &*read : nullptr,
                                          "Purchase Order " + std::to_string(out.POrderNo)))
                 return f;
+            // The invoice it made ships its goods to its customer.
+            if (exists && stored.InvoiceNo != 0 &&
+                rt::UPPER(rt::CLIP(stored.CustomerNo)) != rt::UPPER(rt::CLIP(out.CustomerNo)))
+                return abc::refusal("Purchase order " + std::to_string(out.POrderNo) + " made invoice " +
+                                    std::to_string(stored.InvoiceNo) + " for customer " + rt::CLIP(stored.CustomerNo) +
+                                    ": the order's customer cannot be changed while it names the invoice.");
             if (invoice && out.InvoiceNo == 0) {
                 // The customer's invoice, posted by the sales posting inside this transaction.
                 INV = InvoiceRecord{};

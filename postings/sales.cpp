@@ -15,6 +15,7 @@
 #include "domain/money.h"
 #include "domain/totals.h"
 #include "data/managers/writes.h"
+#include "postings/closeout.h"
 #include "postings/inventory.h"
 #include "postings/sales_effects.h"
 #include "platform/abc/data/transaction.h"
@@ -37,6 +38,13 @@ namespace {
 
 const FileId kWritten[] = {FileId::INVOICE, FileId::DESCRIPTION, FileId::STOCK,   FileId::SERIALNO,
                            FileId::FINANCE, FileId::CUSTOMER,    FileId::TOTALINV};
+
+// A delete writes the order that names the invoice too (`closeout::forget_invoice`).
+std::vector<FileId> deleting_ids() {
+    std::vector<FileId> ids(std::begin(kWritten), std::end(kWritten));
+    ids.push_back(FileId::PURORDER);
+    return ids;
+}
 
 }  // namespace
 
@@ -70,6 +78,7 @@ const std::vector<FileId>& written_files() {
 }
 
 std::vector<fs::File*> posting_files() { return files_of(written_files()); }
+std::vector<fs::File*> deleting_files() { return files_of(deleting_ids()); }
 
 bool tracked(const StockRecord& item, const SetUpRecord& setup) { return !item.DoNotTrackStock && !setup.DONOTTRACKSTOCK; }
 
@@ -298,6 +307,18 @@ std::vector<int32_t> memos_against(int32_t invoice_no) {
     return memos;
 }
 
+int32_t order_naming(int32_t invoice_no) {
+    if (invoice_no == 0) return 0;
+    auto keep = abc::KeptBuffers{PUR};
+    auto* orders = access(FileId::PURORDER);
+    const bool opened = orders->Open() == Level::Benign;
+    PUR = PurOrderRecord{};
+    PUR.InvoiceNo = invoice_no;
+    const int32_t found = orders->TryFetch(PUR_InvoiceNo_Key) == Level::Benign ? PUR.POrderNo : 0;
+    if (opened) orders->Close();
+    return found;
+}
+
 namespace {
 Failure reservation_stands(int32_t invoice_no, int32_t record_no, bool posted_by_form) {
     InvoiceRecord stored{};
@@ -330,7 +351,7 @@ SaveResult save_reserved_document(InvoiceRecord& doc, int32_t record_no, const I
 Failure give_up_document(int32_t invoice_no, int32_t record_no, bool posted_by_form) {
     POSTING_REACHED();
     auto keep = kept_buffers();
-    SalesPosting posting;
+    Posting posting(deleting_ids(), FileId::INVOICE);
     return posting.run([&]() -> Failure {
         // The record number alone is no proof: a number deleted and given again may get it again.
         if (reservation_stands(invoice_no, record_no, posted_by_form)) return std::nullopt;  // not this form's
@@ -342,7 +363,7 @@ Failure delete_document(int32_t invoice_no, bool return_stock, double* kept_as_c
     POSTING_REACHED();
     if (kept_as_credit) *kept_as_credit = 0;
     auto keep = kept_buffers();
-    SalesPosting posting;
+    Posting posting(deleting_ids(), FileId::INVOICE);
     const SetUpRecord set = posting.setup();
     return posting.run([&]() -> Failure {
         const DocumentState was = stored_state(invoice_no, false);
@@ -376,6 +397,8 @@ Failure delete_document(int32_t invoice_no, bool return_stock, double* kept_as_c
             if (auto f = remove_current(FileId::DESCRIPTION)) return f;
         }
         if (auto f = take_payments_off(*was.doc, kept_as_credit, keep_payments)) return f;
+        // An order that made it names it no longer: the number goes to the next new invoice.
+        if (auto f = closeout::forget_invoice(invoice_no)) return f;
         InvoiceRecord current{};
         if (!stored_document(invoice_no, current)) return std::nullopt;
         return remove_current(FileId::INVOICE);

@@ -85,6 +85,8 @@ private:
 // The files a posting writes, and this thread's instances of them (for a caller's own transaction).
 const std::vector<data::FileId>& written_files();
 std::vector<rt::file::File*> posting_files();
+// Those of posting_files() and the purchase orders, for a caller's transaction around a delete.
+std::vector<rt::file::File*> deleting_files();
 
 // The customer a document names, as on file (none: a blank record); read through the thread's
 // CUSTOMER buffer, in a posting's files.
@@ -160,6 +162,8 @@ Failure give_up_document(int32_t invoice_no, int32_t record_no, bool posted_by_f
 // false) takes the payments made in that form back instead. Without `return_stock` the lines go
 // with their stock and serial numbers left sold (the goods are gone), the numbers to no invoice;
 // what they still owed leaves its item's back order (never delivered, and no line owes it).
+// The purchase order that made it names no invoice any more (`closeout::forget_invoice`): a
+// caller's own transaction enrols `deleting_files()`.
 Failure delete_document(int32_t invoice_no, bool return_stock = true, double* kept_as_credit = nullptr,
                        bool keep_payments = true);
 
@@ -228,6 +232,8 @@ Failure take_back_memos(int32_t invoice_no, bool goods_back, double* refunded = 
 
 // The credit memos written against the invoice, by number.
 std::vector<int32_t> memos_against(int32_t invoice_no);
+// The purchase order that made the invoice (names it), 0 for none.
+int32_t order_naming(int32_t invoice_no);
 
 // The credit memo standing (not void) whose line returns the serial number to stock, 0 for none.
 // The memo posting registers the reading, as for the take-back above.

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "data/dictionary/serials.h"
 #include "data/dictionary/totals.h"
 #include "domain/amounts.h"
 #include "domain/fields.h"
@@ -171,6 +172,12 @@ Failure post_change(const DocumentState& before, const DocumentState& after, con
             return abc::refusal("Credit memo " + std::to_string(memos.front()) + " was written against invoice " +
                                 std::to_string(no) + " for customer " + rt::CLIP(before.doc->CustomerNo) +
                                 ": the invoice's customer cannot be changed while a credit memo names it.");
+    // The invoice a purchase order made ships that order's goods to the order's customer.
+    if (no != 0 && before.doc && after.doc && upper(before.doc->CustomerNo) != upper(after.doc->CustomerNo))
+        if (const int32_t order = order_naming(no))
+            return abc::refusal("Purchase order " + std::to_string(order) + " made invoice " + std::to_string(no) +
+                                " for customer " + rt::CLIP(before.doc->CustomerNo) +
+                                ": the invoice's customer cannot be changed while the order names it.");
     // A back-order delivery and the line that charged its units are one customer's: moving either
     // invoice alone would leave the delivery naming a line of someone else. (A delivery the run
     // is making takes its customer as it is saved the first time.)
@@ -183,6 +190,23 @@ Failure post_change(const DocumentState& before, const DocumentState& after, con
                                     (l.BACKORDERLINE != 0 ? " another invoice of customer " : " that another invoice of customer ") +
                                     rt::CLIP(before.doc->CustomerNo) + (l.BACKORDERLINE != 0 ? " charged" : " delivered") +
                                     ": the invoice's customer cannot be changed while the delivery stands.");
+    // A line that newly holds stock of an item counted by its serial numbers holds a number for
+    // each unit it takes; one stored so before (an older folder) is left to its next change.
+    if (holds(after))
+        for (const auto& l : after.lines) {
+            if (l.BACKORDERLINE != 0 || !sells_stock(l, set)) continue;
+            const double units = l.QUANTITY + l.BACKORDERDELIVERED;
+            const auto numbers = data::serials::held(l);
+            const auto was_line = std::find_if(before.lines.begin(), before.lines.end(), [&](const DescriptionRecord& b) {
+                return l.RECORDNO != 0 && b.RECORDNO == l.RECORDNO;
+            });
+            if (holds(before) && was_line != before.lines.end() && upper(was_line->StockNo) == upper(l.StockNo) &&
+                was_line->QUANTITY + was_line->BACKORDERDELIVERED == units && data::serials::held(*was_line) == numbers)
+                continue;
+            const std::string line = (l.ItemNo != 0 ? "Line " + std::to_string(l.ItemNo) : std::string("A line")) +
+                                     " of invoice " + std::to_string(no);
+            if (auto f = refuse_unnumbered(line, rt::CLIP(l.StockNo), units, numbers.size(), set)) return f;
+        }
     const Effects was = effects_of(before, set);
     Effects now = effects_of(after, set);
     const Effects lines_after = now;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 #include "data/dictionary/serials.h"
@@ -199,6 +200,24 @@ Effects effects_of(const DocumentState& s, const SetUpRecord& set) {
         e.credit_spent[customer] += domain::to_cents(credit);
     }
     return e;
+}
+
+Failure refuse_unnumbered(const std::string& line, const std::string& stock_no, double units, size_t numbers,
+                          const SetUpRecord& set) {
+    POSTING_REACHED();
+    if (std::fabs(units - double(numbers)) < 1e-9) return std::nullopt;
+    auto keep = abc::KeptBuffers{STO, SEN};
+    if (!fetch_item(stock_no) || !tracked(STO, set) || STO.SerialNoHistory != 1) return std::nullopt;
+    // An item with no numbers on file is not counted by them (yet): its on hand is its own.
+    if (STO.SerialNoCounted == 1 ? STO.SerialNoCount == 0 : !inventory::count_serials(stock_no).value_or(inventory::SerialCounts{}).all)
+        return std::nullopt;
+    const std::string held = numbers == 0 ? "no serial number" : numbers == 1 ? "1 serial number"
+                                                                             : std::to_string(numbers) + " serial numbers";
+    char count[32];
+    std::snprintf(count, sizeof count, "%g", units);
+    return abc::refusal(line + " holds " + held + " for " + count + (units == 1 ? " unit" : " units") + " of Stock # " +
+                        rt::CLIP(stock_no) +
+                        ": Stock # " + rt::CLIP(stock_no) + " is sold by serial number, one number for each unit.");
 }
 
 Failure refuse_effects(const Effects& before, const Effects& after, const DocumentState& doc_after,

@@ -77,6 +77,14 @@ Failure put_row(const FinanceRecord* current, const FinanceRecord* wanted);
 // having ledger rows and documents, and `over_limit` tells whether it reached its credit limit.
 Failure apply_balances(const std::map<std::string, double>& change, const std::string& doc_customer, bool* over_limit);
 
+// A line of an item counted by its serial numbers (stock tracked, sold by serial number, numbers
+// on file: its on hand is its numbers in stock) moves one number with each unit: `units` units
+// holding `numbers` numbers otherwise are refused, naming `line` ("Line 2 of invoice 5") and the
+// item. The invoice and quote lines (`post_change`, judging the lines it newly makes hold stock)
+// and a memo's returned lines alike. Reads STOCK and SERIALNO through the posting's open files.
+Failure refuse_unnumbered(const std::string& line, const std::string& stock_no, double units, size_t numbers,
+                          const SetUpRecord& set);
+
 // What the folder must allow for the effects after, judged against it before anything is
 // written: each serial number the document newly holds in stock, each auction lot it newly takes
 // still on file with the units, the customer credit it newly spends still the customer's. A

@@ -170,20 +170,13 @@ bool forget_removed_invoices() {
         return std::nullopt;
     };
     if (!rewrite(CREDIT, "INVOICENO", gone) || !rewrite(SERIALNO, "INVOICENO", gone)) return false;
-    std::vector<fs::Position> orders;
+    std::vector<int32_t> named;
     fs::SET(PURORDER);
     while (fs::NEXT(PURORDER), !failed())
-        if (gone(PUR.InvoiceNo)) orders.push_back(fs::POSITION(PURORDER));
+        if (gone(PUR.InvoiceNo)) named.push_back(PUR.InvoiceNo);
     rt::CLEARERROR();
-    for (fs::Position p : orders) {
-        fs::GET(PURORDER, p);
-        if (failed()) return false;
-        const PurOrderRecord before = PUR;
-        PUR.InvoiceNo = 0;
-        const PurOrderRecord after = PUR;
-        fs::PUT(PURORDER);
-        if (failed() || !posted(postings::closeout::forget_invoice(before, after))) return false;
-    }
+    for (int32_t invoice_no : named)
+        if (!posted(postings::closeout::forget_invoice(invoice_no))) return false;
     return true;
 }
 

@@ -20,12 +20,12 @@ using data::FileId;
 
 namespace {
 
-// Opens the credit memo files for the object's life.
+// Opens the credit memo files (and the orders a delete writes) for the object's life.
 struct CreditFiles {
     bool ok = true;
     std::vector<abc::FileManager*> opened;
     CreditFiles() {
-        for (FileId id : {FileId::CREDIT, FileId::CRSCRIPTION}) {
+        for (FileId id : {FileId::CREDIT, FileId::CRSCRIPTION, FileId::PURORDER}) {
             if (access(id)->Open() == Level::Benign) opened.push_back(access(id));
             else ok = false;
         }
@@ -39,7 +39,7 @@ template <class F>
 Failure with_credit_memo(F posting) {
     PostingFiles files;
     CreditFiles credit;
-    std::vector<rt::file::File*> all = posting_files();
+    std::vector<rt::file::File*> all = deleting_files();
     all.push_back(&access(FileId::CREDIT)->file());
     all.push_back(&access(FileId::CRSCRIPTION)->file());
     Failure failure;

@@ -228,6 +228,19 @@ TEST_F(Checker, EachKindOfDamageIsFound) {
              damage<VendorRecord>(copy, VENDOR_DECL, [](VendorRecord& v) { v.Balance -= 15; return true; });
          },
          "vendor Acme Supply: its ledger -5.00, what its orders owe and its other rows 10.00"},
+        {"an order naming an invoice no longer on file",
+         [&] { damage<PurOrderRecord>(copy, PURORDER_DECL, [ord](PurOrderRecord& o) { o.InvoiceNo = 99999; return o.POrderNo == ord; }); },
+         "purchase order " + std::to_string(ord) + ": its invoice 99999 is not on file"},
+        {"an order naming another customer's invoice",
+         [&] {
+             damage<PurOrderRecord>(copy, PURORDER_DECL, [ord, inv](PurOrderRecord& o) {
+                 o.InvoiceNo = inv;
+                 o.CustomerNo = "C2";
+                 return o.POrderNo == ord;
+             });
+         },
+         "purchase order " + std::to_string(ord) + ": its invoice " + std::to_string(inv) +
+             " is customer C1's, the order's customer C2"},
         {"an item's back order that no line holds",
          [&] { damage<StockRecord>(copy, STOCK_DECL, [](StockRecord& s) { s.AmountBackOrdered = 2; return s.StockNo == "S1"; }); },
          "stock S1: back ordered 2, its invoices' lines 0"},

@@ -177,6 +177,77 @@ TEST_F(Serials, ALineOfAQuoteTakesItsNumbersWhenItsDocumentBecomesAnInvoice) {
     EXPECT_EQ(sold_to(), expected({{no, {"SN-1", "V1.0-A"}}}));
 }
 
+// A line of an item sold by serial number takes one number with each unit: a line of other
+// units than numbers is refused with nothing written (an invoice's, a quote's as it becomes an
+// invoice, a memo's return), while a quote holds no stock and keeps what it is given.
+TEST_F(Serials, ALineOfASerialItemHoldsANumberForEachUnit) {
+    struct Case {
+        const char* name;
+        double units;
+        std::vector<std::string> picked;
+        bool quote;
+        std::string refused;  // what the refusal says, empty when stored
+    };
+    const Case cases[] = {
+        {"two units, one number", 2, {"SN-1"}, false, "A line of invoice # holds 1 serial number for 2 units of Stock # CAM"},
+        {"one unit, no number", 1, {}, false, "holds no serial number for 1 unit of Stock # CAM"},
+        {"one unit, two numbers", 1, {"SN-1", "SN-10"}, false, "holds 2 serial numbers for 1 unit of Stock # CAM"},
+        {"two units, two numbers", 2, {"SN-1", "SN-10"}, false, ""},
+        {"a quote's two units, one number", 2, {"SN-1"}, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double on_hand = test_posting::stock_on_file("CAM").AmountInStock;
+        const int32_t no = test_posting::reserve_invoice();
+        ASSERT_NE(no, 0);
+        DescriptionRecord l = tagged(c.picked);
+        l.QUANTITY = c.units;
+        l.InvoiceNo = no;
+        l.CustomerNo = "C1";
+        l.Date = rt::TODAY();
+        const auto f = postings::sales::store_line(l, c.quote);
+        std::string want = c.refused;
+        if (const auto at = want.find('#'); at != std::string::npos && at < 20) want.replace(at, 1, std::to_string(no));
+        if (c.refused.empty()) {
+            ASSERT_FALSE(f) << f->text;
+        } else {
+            ASSERT_TRUE(f);
+            EXPECT_NE(f->text.find(want), std::string::npos) << f->text;
+            EXPECT_TRUE(postings::sales::document_lines(no).empty());
+            EXPECT_EQ(sold_to(), expected({}));
+            EXPECT_EQ(test_posting::stock_on_file("CAM").AmountInStock, on_hand);
+        }
+        if (c.quote) {
+            // The quote turned into an invoice would take two units on one number.
+            const auto turned = postings::sales::store_line(l, false);
+            ASSERT_TRUE(turned);
+            EXPECT_NE(turned->text.find("holds 1 serial number for 2 units of Stock # CAM"), std::string::npos)
+                << turned->text;
+            EXPECT_EQ(sold_to(), expected({}));
+        }
+        EXPECT_FALSE(tables::sales::delete_invoice(no, true, nullptr));
+        EXPECT_EQ(describe(check_folder(data())), "");
+    }
+
+    // A memo returning two units of the invoice that sold them on one number.
+    const int32_t sold = sell({"SN-1", "SN-10"});
+    ASSERT_NE(sold, 0);
+    const int32_t memo = test_posting::reserve_memo();
+    ASSERT_NE(memo, 0);
+    CrscriptionRecord r = memo_line("CAM", 2, 90, true);
+    ASSERT_TRUE(data::serials::hold(r, {"SN-1"}));
+    r.CreditMemoNo = memo;
+    r.CUSTOMERNO = "C1";
+    r.DATE = rt::TODAY();
+    const auto f = test_posting::store_memo_line(r);
+    ASSERT_TRUE(f);
+    EXPECT_NE(f->text.find("of credit memo " + std::to_string(memo) + " holds 1 serial number for 2 units of Stock # CAM"),
+              std::string::npos)
+        << f->text;
+    EXPECT_EQ(sold_to(), expected({{sold, {"SN-1", "SN-10"}}}));
+    EXPECT_EQ(describe(check_folder(data())), "");
+}
+
 // The checker reads what a line holds from its records: a record that lost a number, or gained
 // one its description prints, is found.
 TEST_F(Serials, TheCheckerHoldsTheSoldMarksToTheLinesRecords) {

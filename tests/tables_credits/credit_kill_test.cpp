@@ -20,6 +20,11 @@ namespace {
 
 class CreditKill : public CreditFixture {
 protected:
+    // A second tracked item: a line of SER would return units without their serial numbers.
+    void SetUp() override {
+        CreditFixture::SetUp();
+        stock("S2", 5);
+    }
     // `ready` gets a byte once the first memo is reserved, so that a slow start on a busy
     // machine does not use up the time before the kill.
     [[noreturn]] void post_forever(int32_t inv, unsigned seed, int ready) {
@@ -35,7 +40,7 @@ protected:
             for (int i = 0; i < 3; ++i) {
                 CrscriptionRecord l{};
                 l.CreditMemoNo = no;
-                l.STOCKNO = i == 1 ? "SER" : "S1";
+                l.STOCKNO = i == 1 ? "S2" : "S1";
                 l.QUANTITY = 1 + double(rng() % 3);
                 l.ADDITEMTOSTOCK = 1;
                 if (test_posting::store_memo_line(l)) _exit(4);
@@ -76,14 +81,14 @@ protected:
         for (const auto& l : rows(FileId::CRSCRIPTION, CRS)) {
             auto m = memos.find(l.CreditMemoNo);
             if (m == memos.end()) return "a line without its memo";
-            if (l.ADDITEMTOSTOCK && !m->second.VoidCreditMemo) on_hand[rt::CLIP(l.STOCKNO) == "SER"] += l.QUANTITY;
+            if (l.ADDITEMTOSTOCK && !m->second.VoidCreditMemo) on_hand[rt::CLIP(l.STOCKNO) == "S2"] += l.QUANTITY;
         }
         double credited = 0;
         int posted = 0;
         for (const auto& [no, m] : memos)
             if (m.Date != 0 && !m.VoidCreditMemo) credited += m.TotalDue, ++posted;
         State s = state();
-        if (s.on_hand.at("S1") != on_hand[0] || s.on_hand.at("SER") != on_hand[1])
+        if (s.on_hand.at("S1") != on_hand[0] || s.on_hand.at("S2") != on_hand[1])
             return "stock " + std::to_string(s.on_hand.at("S1")) + " for " + std::to_string(on_hand[0]);
         if (int(s.memo_rows.size()) != posted) return "ledger rows " + std::to_string(s.memo_rows.size());
         double rows_total = 0;
@@ -111,7 +116,7 @@ TEST_F(CreditKill, Worker) {
 TEST_F(CreditKill, AProcessKilledWhilePostingLeavesNothingHalfPosted) {
     const int32_t inv = invoice("C1", {{"S1", 100}});  // 1050 owed
     const State start = state();
-    double kept[2] = {start.on_hand.at("S1"), start.on_hand.at("SER")};
+    double kept[2] = {start.on_hand.at("S1"), start.on_hand.at("S2")};
     std::mt19937 rng(20241217);
     int kills = 0, memos_seen = 0, inside = 0;
     std::set<std::string> seen;

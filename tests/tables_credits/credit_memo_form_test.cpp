@@ -296,7 +296,7 @@ TEST_F(CreditMemoForm, ALineShowsTheTotalTheMemoStores) {
 }
 
 TEST_F(CreditMemoForm, LinesMoveAndCloseUpAfterADelete) {
-    const int32_t inv = invoice("C1", {{"S1", 1}, {"SER", 1}, {"FREE", 1}});
+    const int32_t inv = invoice("C1", {{"S1", 1}, {"SER", 1, "A1"}, {"FREE", 1}});
     auto w = open_new();
     ASSERT_TRUE(w);
     const int32_t no = int32_t(rt::to_number(w.text("?CRE:CREDITMEMONO")));

@@ -221,6 +221,7 @@ TEST_F(CreditPosting, ASerialNumberBackInStockIsNotReturnedASecondTime) {
 }
 
 TEST_F(CreditPosting, ReSavingAReturnedLineMovesStockOnlyByItsDifference) {
+    stock("S2", 2);  // a second item, not sold by serial number (a line of SER would need its numbers)
     int32_t no = reserve_memo();
     CrscriptionRecord l{};
     l.CreditMemoNo = no;
@@ -235,10 +236,10 @@ TEST_F(CreditPosting, ReSavingAReturnedLineMovesStockOnlyByItsDifference) {
     l.QUANTITY = 1;
     ASSERT_FALSE(test_posting::store_memo_line(l));
     EXPECT_EQ(state().on_hand.at("S1"), 6);
-    l.STOCKNO = "SER";  // another item: the first loses its return, the second gains it
+    l.STOCKNO = "S2";  // another item: the first loses its return, the second gains it
     ASSERT_FALSE(test_posting::store_memo_line(l));
     EXPECT_EQ(state().on_hand.at("S1"), 5);
-    EXPECT_EQ(state().on_hand.at("SER"), 3);
+    EXPECT_EQ(state().on_hand.at("S2"), 3);
     // Deleting the line with the goods kept in stock, or taken out.
     CrscriptionRecord k{};
     k.CreditMemoNo = no;
@@ -250,7 +251,7 @@ TEST_F(CreditPosting, ReSavingAReturnedLineMovesStockOnlyByItsDifference) {
     ASSERT_FALSE(delete_credit_line(k.RECORDNO, false));
     EXPECT_EQ(state().on_hand.at("S1"), 7);
     ASSERT_FALSE(delete_credit_line(l.RECORDNO, true));
-    EXPECT_EQ(state().on_hand.at("SER"), 2);
+    EXPECT_EQ(state().on_hand.at("S2"), 2);
     EXPECT_EQ(state().lines, 0);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "postings/purchasing.h"
+#include "postings/sales.h"
 #include "tables/purchasing/windows.h"
 #include "tests/support/posting.h"
 #include "tests/tables_purchasing/purchasing_fixture.h"
@@ -407,7 +408,7 @@ TEST_F(OrderForm, DateIsRequiredAndNothingIsWrittenWithoutIt) {
     EXPECT_FALSE(find_order(no, gone));
 }
 
-TEST_F(OrderForm, OrderForACustomerOffersTheInvoiceAndTheCreditLimitCanCancelIt) {
+TEST_F(OrderForm, OrderForACustomerOffersTheInvoiceWhichKeepsTheOrdersCustomer) {
     ASSERT_EQ(ACCESS_SETREP->Open(), abc::Level::Benign);
     SER = {};
     SER.RECORDNO = 1;
@@ -454,6 +455,29 @@ TEST_F(OrderForm, OrderForACustomerOffersTheInvoiceAndTheCreditLimitCanCancelIt)
         ui->clear_messages();
     }
     EXPECT_EQ(all(data::FileId::INVOICE, INV).size(), 1u);
+
+    // The invoice ships the order's goods to the order's customer: neither the invoice's customer
+    // nor the order's changes while the order names it, and nothing is written.
+    const InvoiceRecord made = all(data::FileId::INVOICE, INV).front();
+    PurOrderRecord o{};
+    for (const auto& r : all(data::FileId::PURORDER, PUR))
+        if (r.InvoiceNo == made.InvoiceNo) o = r;
+    ASSERT_NE(o.POrderNo, 0);
+    InvoiceRecord moved = made;
+    moved.CustomerNo = "C2";
+    const auto refused = postings::sales::save_document(moved, false, &made).failure;
+    ASSERT_TRUE(refused);
+    EXPECT_NE(refused->text.find("Purchase order " + std::to_string(o.POrderNo) + " made invoice " +
+                                 std::to_string(made.InvoiceNo) + " for customer C1"),
+              std::string::npos)
+        << refused->text;
+    EXPECT_EQ(all(data::FileId::INVOICE, INV).front(), made);
+    PurOrderRecord other = o;
+    other.CustomerNo = "C2";
+    const auto kept = postings::purchasing::save_order(other, nullptr, &o);
+    ASSERT_TRUE(kept);
+    EXPECT_NE(kept->text.find("the order's customer cannot be changed"), std::string::npos) << kept->text;
+    EXPECT_EQ(order(o.POrderNo), o);
 }
 
 }  // namespace

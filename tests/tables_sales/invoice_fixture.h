@@ -29,9 +29,10 @@ protected:
         TablesFixture::SetUp();
         add_customers({{"C1", "Carter", "Cy", "", 0, "", "", "cy@carter.test"}, {"C2", "Dale", "Di", "Dale Ltd"}});
         stock("S1", 5);
-        stock("SER", 2, true);
-        serial("SER", "A1");
-        serial("SER", "B2");
+        // SER's on hand is its two numbers in stock, added as the serial number form adds them.
+        stock("SER", 0, true);
+        ASSERT_TRUE(test_posting::add_serial("SER", "A1"));
+        ASSERT_TRUE(test_posting::add_serial("SER", "B2"));
     }
     void setup(const std::function<void()>& change) {
         ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);
@@ -47,15 +48,6 @@ protected:
         STO.AmountInStock = on_hand;
         STO.SerialNoHistory = serials;
         ASSERT_TRUE(test_posting::add_stock_item(STO));
-    }
-    void serial(const std::string& stock_no, const std::string& no) {
-        ACCESS_SERIALNO->Open();
-        SEN = {};
-        SEN.STOCKNO = stock_no;
-        SEN.SERIALNO = no;
-        SEN.COUNTER = 1;
-        ASSERT_EQ(ACCESS_SERIALNO->Insert(), abc::Level::Benign);
-        ACCESS_SERIALNO->Close();
     }
     struct Doc {
         std::string customer;
@@ -123,19 +115,20 @@ protected:
             l.Date = rt::TODAY();
             domain::compute_line(l, rules);
             EXPECT_FALSE(store_line(l, d.quote));
-            l = {};
-            l.InvoiceNo = doc.InvoiceNo;
-            l.CustomerNo = d.customer;
-            l.StockNo = "SER";
-            l.QUANTITY = 1;
-            // A serial number is sold once: the first still in stock (A1 first), none once all are sold.
+            // A serial number is sold once: the first still in stock (A1 first). With none left
+            // the line form offers none to pick, and stores no line of SER.
             for (const char* n : {"A1", "B2"})
                 if (serial_available(n)) {
+                    l = {};
+                    l.InvoiceNo = doc.InvoiceNo;
+                    l.CustomerNo = d.customer;
+                    l.StockNo = "SER";
+                    l.QUANTITY = 1;
                     l.SERIALNO = n;
+                    l.Date = rt::TODAY();
+                    EXPECT_FALSE(store_line(l, d.quote));
                     break;
                 }
-            l.Date = rt::TODAY();
-            EXPECT_FALSE(store_line(l, d.quote));
         }
         return doc.InvoiceNo;
     }

@@ -690,7 +690,8 @@ TEST_F(InvoiceBrowse, RecurringRunCancelledKeepsWholeInvoices) {
         }
         ++made;
         EXPECT_EQ(d.REBILL, 1);
-        EXPECT_EQ(lines(d.InvoiceNo), 2) << d.InvoiceNo;
+        // Each renews an invoice made once both numbers were sold: its one line of S1.
+        EXPECT_EQ(lines(d.InvoiceNo), 1) << d.InvoiceNo;
         EXPECT_EQ(ledger_rows(d.InvoiceNo), 1) << d.InvoiceNo;
     }
     EXPECT_GT(made, 0);

@@ -355,6 +355,53 @@ TEST_F(FormsWalk, AnOrderThatMadeItsCustomersInvoiceIsClosedOutSound) {
     }
 }
 
+// The invoice an order made, deleted through the invoice list: the order names no invoice from
+// then on, so the next new invoice, given the number again, is not taken for the order's; voided,
+// the invoice stays on file and the order keeps naming it. The folder check holds an order's
+// invoice to one on file of the order's customer after every step.
+TEST_F(FormsWalk, AnOrdersInvoiceDeletedLeavesTheOrderNamingNone) {
+    walk_coverage::Counted counted;
+    // Purchase Orders... | Add, Acme Supply, customer C2, S1 x 4 and S3 x 6; ?OK, Yes: invoice 1
+    const clerk::Step order{clerk::Kind::NewOrder, 4213095234u, 465941844u, 2315922955u};
+    struct Case {
+        const char* name;
+        std::vector<clerk::Step> steps;
+        int32_t named;  // the order's invoice at the end
+    };
+    const Case cases[] = {
+        {"deleted, then a new invoice numbered 1 again",
+         {order,
+          // Invoices... | invoice 1, ?DELETE, Yes, its items back
+          {clerk::Kind::DeleteInvoice, 3203662826u, 907796605u, 2897814593u},
+          // Invoices... | Add, C3, S3 x 4, 30.00 paid; ?OK (numbered 1 again)
+          {clerk::Kind::NewInvoice, 4152875430u, 4215085158u, 2787828975u}},
+         0},
+        {"voided",
+         {order,
+          // Invoices... | invoice 1, ?VOIDBUTTON, Yes
+          {clerk::Kind::VoidInvoice, 1u, 2u, 3u}},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const clerk::Outcome o = run(c.steps);
+        EXPECT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(c.steps, o);
+        ASSERT_EQ(ACCESS_PURORDER->Open(), abc::Level::Benign);
+        PUR = {};
+        PUR.POrderNo = 1;
+        ASSERT_EQ(ACCESS_PURORDER->TryFetch(PUR_POrderNo_Key), abc::Level::Benign);
+        ACCESS_PURORDER->Close();
+        EXPECT_EQ(PUR.InvoiceNo, c.named) << clerk::report(c.steps, o);
+        if (c.named == 0) continue;
+        ASSERT_EQ(ACCESS_INVOICE->Open(), abc::Level::Benign);
+        INV = {};
+        INV.InvoiceNo = c.named;
+        ASSERT_EQ(ACCESS_INVOICE->TryFetch(INV_InvoiceNo_Key), abc::Level::Benign);
+        ACCESS_INVOICE->Close();
+        EXPECT_EQ(INV.VoidInvoice, 1) << clerk::report(c.steps, o);
+    }
+}
+
 // `convert` on a folder whose stock file the release before the opening figure wrote (the folder
 // made through the windows, its stock file then stored without that figure): every item keeps
 // one again, its on hand less what the documents stored make of it, so the folder check holds
