@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/rt/file/bytes.h"
 #include "platform/rt/file/file.h"
 #include "platform/secrets/secrets.h"
 
@@ -165,14 +166,17 @@ bool holds_sealed(const std::string& folder) {
     const std::string_view needle = kPrefix;
     for (const auto& e : fs::directory_iterator(folder, ec)) {
         if (!e.is_regular_file(ec)) continue;
-        std::ifstream in(e.path(), std::ios::binary);
-        std::string carry, chunk(1 << 20, '\0');
-        while (in) {
-            in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-            std::string window = carry + chunk.substr(0, static_cast<size_t>(in.gcount()));
-            if (window.find(needle) != std::string::npos) return true;
+        // Through the engine: this may be asked inside a save, and reading a data file the save
+        // holds any other way would let go of the save's locks on it.
+        std::string carry;
+        bool found = false;
+        rt::file::read_bytes(e.path().string(), [&](std::string_view chunk) {
+            std::string window = carry + std::string(chunk);
+            found = window.find(needle) != std::string::npos;
             carry = window.size() >= needle.size() ? window.substr(window.size() - needle.size() + 1) : window;
-        }
+            return !found;
+        });
+        if (found) return true;
     }
     return false;
 }

@@ -1,6 +1,11 @@
 // Payment credentials: sealed at rest, plain to the code, older plain values still readable,
 // altered values refused.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <strings.h>
 
 #include <set>
 
@@ -266,6 +271,52 @@ TEST_F(Credentials, AnAlteredStoredValueReadsAsEmpty) {
     EXPECT_EQ(ACC.Description, "Paper");
     EXPECT_EQ(cred::failures(), before + 1);
     EXPECT_FALSE(reports_.empty());
+}
+
+// Whether another process finds the write lock a save takes on the data file `name` (in the
+// folder "data") held: the lock of one station as the other sees it.
+bool write_lock_seen_elsewhere(const std::string& name) {
+    std::filesystem::path file;
+    for (const auto& e : std::filesystem::directory_iterator("data"))
+        if (strcasecmp(e.path().filename().c_str(), name.c_str()) == 0) file = e.path();
+    if (file.empty()) return false;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        fl.l_start = 0x40000001;  // SQLite's reserved byte: a writer holds it
+        fl.l_len = 1;
+        const bool held = fd >= 0 && ::fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+        ::_exit(held ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The first seal asks the folder whether it holds sealed values already, reading its files. Inside
+// a save that look must leave the save's locks on them, or the other station writes under it and
+// both then wait for each other at their commits.
+TEST_F(Credentials, TheFirstSealInsideASaveLeavesTheSavesLocksHeld) {
+    OPEN(CUSTOMER);
+    ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR();
+    rt::file::LOGOUT(1, {&CUSTOMER});
+    ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR();
+    ASSERT_TRUE(write_lock_seen_elsewhere("Customer.Tps"));
+    CUS = {};
+    CUS.RECORDNO = 1;
+    CUS.CustomerNo = "C1";
+    CUS.CreditCardNo = kCard;
+    ADD(CUSTOMER);
+    ASSERT_EQ(ERRORCODE(), 0) << rt::ERROR();
+    ASSERT_TRUE(std::filesystem::exists(dir_ / "config" / "credentials.key")) << "the seal made the folder's key";
+    EXPECT_TRUE(write_lock_seen_elsewhere("Customer.Tps"));
+    rt::file::COMMIT();
+    EXPECT_EQ(ERRORCODE(), 0) << rt::ERROR();
+    CLOSE(CUSTOMER);
+    EXPECT_FALSE(write_lock_seen_elsewhere("Customer.Tps"));
 }
 
 // Stations that share a data folder must share its key: one without it (or with another one)
