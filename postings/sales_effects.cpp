@@ -184,8 +184,10 @@ Effects effects_of(const DocumentState& s, const SetUpRecord& set) {
             item.sold += l.QUANTITY + l.BACKORDERDELIVERED;
             item.back_ordered += l.AMOUNTBACKORDERED;
             if (l.AUCTIONITEM) item.auction = l;
-            for (const auto& no : data::serials::held(l))
-                e.serials[{key, no}] = Effects::Held{rt::CLIP(l.StockNo), no, l.InvoiceNo, l.Date};
+            for (const auto& no : data::serials::held(l)) {
+                const Effects::Held h{rt::CLIP(l.StockNo), no, l.InvoiceNo, l.Date};
+                if (!e.serials.emplace(std::make_pair(key, no), h).second) e.held_twice.emplace(std::make_pair(key, no), h);
+            }
         }
     }
     if (!s.doc || !posted(*s.doc)) return e;
@@ -224,6 +226,13 @@ Failure refuse_effects(const Effects& before, const Effects& after, const Docume
                       const SetUpRecord& set) {
     POSTING_REACHED();
     const std::string doc = document_words(doc_after);
+    // One number, one unit: a second line of it would take a unit off the stock and leave the
+    // number where it is (in stock again, when a memo returned the first line's sale).
+    for (const auto& [key, h] : after.held_twice) {
+        if (before.held_twice.count(key)) continue;
+        return abc::refusal("Serial # " + h.serial + " of Stock # " + h.stock_no + " is on another line of " + doc +
+                            ": " + doc + " cannot sell it.");
+    }
     for (const auto& [key, h] : after.serials) {
         if (before.serials.count(key)) continue;
         if (!fetch_serial(h) || SEN.COUNTER == 1) continue;

@@ -47,6 +47,7 @@ struct Effects {
     };
     std::map<std::string, Item> items;                               // by stock number, upper case
     std::map<std::pair<std::string, std::string>, Held> serials;     // by stock number (upper case), number
+    std::map<std::pair<std::string, std::string>, Held> held_twice;  // numbers a second line holds too
     std::optional<FinanceRecord> charge, credit;                     // its own ledger rows
     std::map<std::string, domain::Cents> balance;                    // what it adds to each customer's balance
     std::map<std::string, domain::Cents> credit_spent;               // the customer credit it spends
@@ -86,7 +87,7 @@ Failure refuse_unnumbered(const std::string& line, const std::string& stock_no, 
                           const SetUpRecord& set);
 
 // What the folder must allow for the effects after, judged against it before anything is
-// written: each serial number the document newly holds in stock, each auction lot it newly takes
+// written: each serial number the document newly holds in stock (and on one line only), each auction lot it newly takes
 // still on file with the units, the customer credit it newly spends still the customer's. A
 // refusal names the record. Reads through the posting's open files.
 Failure refuse_effects(const Effects& before, const Effects& after, const DocumentState& doc_after,

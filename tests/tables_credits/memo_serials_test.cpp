@@ -440,3 +440,42 @@ TEST_F(MemoDeleted, ItsNumberGoesBackToWhatTheInvoicesLeftHoldingItSay) {
 }
 
 }  // namespace
+
+namespace {
+
+// A serial number sells once: a line of an invoice naming a number another line of the same
+// invoice holds (sold, or returned by a memo and in stock again) is refused naming the number,
+// nothing written; else the line's unit leaves the stock while the number stays where it was.
+TEST_F(MemoSerials, AnInvoiceCannotSellOnASecondLineTheNumberItsOtherLineHolds) {
+    for (const bool returned : {false, true}) {
+        SCOPED_TRACE(returned ? "a memo of the invoice returned it" : "sold on the invoice");
+        TearDown();
+        SetUp();
+        if (returned) {
+            memo_returning_a1(false, kCreditToAccount);
+            ASSERT_EQ(a1(), std::make_pair(1, 0));
+        } else {
+            first_ = invoice("C1", {{"SER", 1, "A1"}});
+            ASSERT_EQ(a1(), std::make_pair(0, first_));
+        }
+        ASSERT_EQ(check(), "");
+        const State before = state();
+        DescriptionRecord l{};
+        l.InvoiceNo = first_;
+        l.StockNo = "SER";
+        l.SERIALNO = "A1";
+        l.QUANTITY = 1;
+        l.PRICE = 10;
+        l.COST = 4;
+        l.CustomerNo = "C1";
+        l.DESCRIPTION = "Item SER";
+        l.Date = rt::TODAY();
+        const auto f = postings::sales::store_line(l, false);
+        EXPECT_TRUE(f) << "a second line sold A1";
+        if (f) EXPECT_NE(f->text.find("A1"), std::string::npos) << f->text;
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(check(), "");
+    }
+}
+
+}  // namespace

@@ -641,7 +641,8 @@ private:
             if (!serial && !type(f, "?DEC:QUANTITY", rt::trim(std::to_string(int(l.quantity))))) return false;
             last_messages_.clear();
             if (!press(f, "?OK")) return false;
-            // The number the picker offered was sold at the other station since: the line is
+            // The number the picker offered was sold at the other station since, or is on
+            // another line of this invoice (a memo returned that line's sale): the line is
             // refused, nothing stored, and the clerk gives it up.
             if (serial && sold_elsewhere(l.serial)) {
                 if (!press(f, "?CANCEL", {{"Update Cancelled", rt::Button::No}})) return false;

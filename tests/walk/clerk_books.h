@@ -265,12 +265,18 @@ inline bool Clerk::stock_on_hand() {
         if (!type(f, "?STO:AMOUNTINSTOCK", std::to_string(int(after)))) return false;
     } else {
         if (f.disabled("?ADDITEMS")) return give_up_form(f, "no units may be added");
-        const int n = 1 + int(rng_() % 10);
+        int n = 1 + int(rng_() % 10);
         if (!type(f, "?ADDITEMS", std::to_string(n))) return false;
         if (f.find("?NEWCOST") && !f.find("?NEWCOST")->hidden) {
             note(f, "?TAB2", "choose tab");
             if (!f.choose_tab("?TAB2") || !answer_boxes()) return fail("could not choose the cost tab");
             if (!type(f, "?NEWCOST", amount_text(Cents(100 + rng_() % 900)))) return false;
+            // A new cost equal to the old one receives nothing: the units wait for another cost,
+            // and the save leaves them out.
+            if (rt::to_number(f.text("?ADDITEMS")) != 0) {
+                said("(the new cost is the old one: the units are not received)");
+                n = 0;
+            }
         }
         after += n;
     }
