@@ -423,6 +423,28 @@ void LineForms::refused_and_nothing_written(size_t kind) {
 TEST_F(LineForms, AnInvoiceLineOnAnInvoiceTakenAwayAtAnotherStationIsRefusedAndWritesNothing) {
     refused_and_nothing_written(0);
 }
+// The invoice form prices its lines again when its terms change: with its number taken away and
+// given again, the lines it shows are no longer its own, and none is written over that station's.
+TEST_F(LineForms, AnInvoiceRepricedAfterItsNumberWasTakenAwayWritesNoLine) {
+    const Kind k = kinds().at(0);
+    Driven w = k.open_new();
+    ASSERT_TRUE(w);
+    const int32_t no = number_in(w, k.number_control);
+    k.ready(w, 0);
+    add_line(w, k);
+    elsewhere([&] {
+        k.take_away(no, 0);
+        EXPECT_EQ(k.save_own(), no);
+    });
+    const Folder before = folder();
+    ASSERT_TRUE(w.type("?INV:CUSTOMERDISCOUNT", "10"));
+    const std::string said = answered();
+    close(w, "?CANCEL", true);
+    EXPECT_NE(said.find("Invoice " + std::to_string(no) + " was "), std::string::npos) << said;
+    EXPECT_TRUE(folder() == before);
+    EXPECT_EQ(invariants::describe(invariants::check_folder(dir_ / "data")), "");
+}
+
 TEST_F(LineForms, AMemoLineOnAMemoTakenAwayAtAnotherStationIsRefusedAndWritesNothing) {
     refused_and_nothing_written(1);
 }
