@@ -698,7 +698,7 @@ Failure reservation_stands(int32_t memo_no, int32_t record_no) {
     CreditRecord stored{};
     const bool found = stored_memo(memo_no, stored);
     return postings::reservation_stands("Credit Memo " + std::to_string(memo_no), found, stored.RECORDNO, saved(stored),
-                                        record_no, "taken away at another station (its invoice voided or deleted)");
+                                        record_no, kMemoNumberGone);
 }
 }  // namespace
 

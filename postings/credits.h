@@ -72,9 +72,12 @@ std::vector<CrscriptionRecord> memo_lines(int32_t memo_no);
 // The stock of a line as stored (`record_no`, 0 for a new one) becomes that of `after`
 // (nullptr: the line goes), which is left noting what its return took off the back-ordered
 // amount; the caller (the memo's line form) writes the line in the same transaction.
-Failure move_credit_line(int32_t record_no, CrscriptionRecord* after);
+// Given `held`, the memo as its form holds it, nothing is written unless it still stands so
+// (postings::held_document_stands: a new memo's number goes with its invoice's memos, and may be
+// given again) and a stored line is still one of its lines.
+Failure move_credit_line(int32_t record_no, CrscriptionRecord* after, const HeldDocument* held = nullptr);
 // Deletes the line; with `take_out` its returned goods leave stock again, without they stay.
-Failure delete_credit_line(int32_t record_no, bool take_out);
+Failure delete_credit_line(int32_t record_no, bool take_out, const HeldDocument* held = nullptr);
 
 // Whether the invoice can be credited with its lines: a stored invoice, not a quote, not void.
 bool creditable_invoice(int32_t invoice_no);

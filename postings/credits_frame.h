@@ -32,6 +32,9 @@ bool stored_line(int32_t record_no, CrscriptionRecord& out);
 
 bool saved(const CreditRecord& m);
 
+// How a new memo's reserved number may go, as its refusals say it.
+inline constexpr const char* kMemoNumberGone = "taken away at another station (its invoice voided or deleted)";
+
 // A memo and its lines in line order. `kept_goods` are lines gone whose returned goods stay in
 // stock (a delete that keeps them): they count for the goods alone, their serial numbers going
 // back to the invoice that holds them (unless that invoice is going too). With no memo on file the lines return from

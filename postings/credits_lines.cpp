@@ -99,24 +99,42 @@ Failure move(int32_t record_no, CrscriptionRecord* after, const SetUpRecord& set
     return std::nullopt;
 }
 
+// The memo as its form holds it still stands, and the stored line `record_no` (0: none) is still
+// one of its lines.
+Failure held_stands(const HeldDocument* held, int32_t record_no) {
+    if (!held) return std::nullopt;
+    CreditRecord stored{};
+    const bool found = stored_memo(held->number, stored);
+    if (auto f = held_document_stands(*held, "Credit Memo " + std::to_string(held->number), found, stored.RECORDNO,
+                                      saved(stored), kMemoNumberGone))
+        return f;
+    CrscriptionRecord line{};
+    if (record_no != 0 && stored_line(record_no, line)) return line_of_held(*held, line.CreditMemoNo);
+    return std::nullopt;
+}
+
 }  // namespace
 
-Failure move_credit_line(int32_t record_no, CrscriptionRecord* after) {
+Failure move_credit_line(int32_t record_no, CrscriptionRecord* after, const HeldDocument* held) {
     POSTING_REACHED();
     CrscriptionRecord line = after ? *after : CrscriptionRecord{};
     Failure f;
     {
         auto keep = kept_buffers();
-        f = in_transaction([&](const SetUpRecord& set) { return move(record_no, after ? &line : nullptr, set); });
+        f = in_transaction([&](const SetUpRecord& set) -> Failure {
+            if (auto f = held_stands(held, record_no)) return f;
+            return move(record_no, after ? &line : nullptr, set);
+        });
     }
     if (!f && after) *after = line;
     return f;
 }
 
-Failure delete_credit_line(int32_t record_no, bool take_out) {
+Failure delete_credit_line(int32_t record_no, bool take_out, const HeldDocument* held) {
     POSTING_REACHED();
     auto keep = kept_buffers();
     return in_transaction([&](const SetUpRecord& set) -> Failure {
+        if (auto f = held_stands(held, record_no)) return f;
         CrscriptionRecord stored{};
         if (!stored_line(record_no, stored)) return std::nullopt;
         const MemoState was = stored_state(stored.CreditMemoNo);

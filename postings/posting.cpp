@@ -62,6 +62,19 @@ Failure reservation_stands(const std::string& what, bool found, int32_t stored_r
     return std::nullopt;
 }
 
+Failure held_document_stands(const HeldDocument& held, const std::string& what, bool found, int32_t stored_record,
+                             bool saved, const std::string& gone) {
+    if (held.reserved_record != 0)
+        return reservation_stands(what, found, stored_record, saved && !held.saved_by_form, held.reserved_record, gone);
+    if (!found) return abc::refusal(what + " was deleted at another station since it was opened here: nothing was saved.");
+    return std::nullopt;
+}
+
+Failure line_of_held(const HeldDocument& held, int32_t line_document) {
+    if (line_document == held.number) return std::nullopt;
+    return abc::refusal("This line was deleted at another station since it was opened here: nothing was saved.");
+}
+
 void Posting::after_commit() const {
 #ifndef NDEBUG
     if (rt::file::in_transaction()) return;

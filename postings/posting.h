@@ -8,7 +8,9 @@
 //
 // A posting reports nothing: a failure comes back as an abc::WriteFailure, for the caller to
 // report once the transaction has ended (no file stays held while a message waits).
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "data/dictionary/dictionary.h"
@@ -91,6 +93,26 @@ Failure unchanged_since(data::FileId id, const R* stored, const R* as_read, cons
 // the number may have gone.
 Failure reservation_stands(const std::string& what, bool found, int32_t stored_record, bool saved, int32_t record_no,
                            const std::string& gone = "deleted at another station");
+
+// The document a line form's lines go to, as that document's form holds it: its `number`, and
+// for a new document its reservation (`reserved_record`, the place its number was reserved at;
+// `saved_by_form`: the form's own payments saved it), 0 for a saved document. A line posting
+// given it writes only while the document still stands so (held_document_stands).
+struct HeldDocument {
+    int32_t number = 0;
+    int32_t reserved_record = 0;
+    bool saved_by_form = false;
+};
+
+// A line posting's judgement, inside its transaction, of the record now under the held number
+// (`found`, its place, whether it is saved): a reservation must still stand (reservation_stands,
+// `gone` saying how it may have gone), a saved document must still be on file. Refusals name
+// `what` ("Invoice 12"), in the words of the document forms' own refusals.
+Failure held_document_stands(const HeldDocument& held, const std::string& what, bool found, int32_t stored_record,
+                             bool saved, const std::string& gone = "deleted at another station");
+// A stored line a line form changes or deletes must still be a line of the held document: its
+// record may since hold a line another station stored.
+Failure line_of_held(const HeldDocument& held, int32_t line_document);
 
 // This thread's instances of the files, for a transaction over them.
 std::vector<rt::file::File*> files_of(const std::vector<data::FileId>& ids);

@@ -436,16 +436,31 @@ OrderState line_state(const PurOrderRecord& order) {
     reserved.Date = 0;
     return order_state(order.POrderNo, &reserved);
 }
+
+// The order as its form holds it still stands, and the stored line `record_no` (0: none) is
+// still one of its lines.
+Failure held_stands(const HeldDocument* held, int32_t record_no) {
+    if (!held) return std::nullopt;
+    PurOrderRecord stored{};
+    const bool found = fetch_order(held->number, stored);
+    if (auto f = held_document_stands(*held, "Purchase Order " + std::to_string(held->number), found, stored.RECORDNO,
+                                      stored.Date != 0))
+        return f;
+    PurDescriptionRecord line{};
+    if (record_no != 0 && stored_line(record_no, line)) return line_of_held(*held, line.PurOrderNo);
+    return std::nullopt;
+}
 }  // namespace
 
 Failure post_line_stock(int32_t stored_record_no, PurDescriptionRecord& line, const PurOrderRecord& order,
-                       bool create_item) {
+                       bool create_item, const HeldDocument* held) {
     POSTING_REACHED();
     PurDescriptionRecord result = line;
     Failure f;
     {
         auto keep = kept_buffers();
         f = in_transaction([&](const SetUpRecord& set) -> Failure {
+            if (auto f = held_stands(held, stored_record_no)) return f;
             PurDescriptionRecord stored{};
             const bool exists = stored_line(stored_record_no, stored);
             const OrderState before = line_state(order);
@@ -525,10 +540,11 @@ bool new_item_unused(const std::string& stock_no, int32_t line_record_no) {
     return true;
 }
 
-Failure delete_order_line(int32_t record_no, const std::set<std::string>& drop_items) {
+Failure delete_order_line(int32_t record_no, const std::set<std::string>& drop_items, const HeldDocument* held) {
     POSTING_REACHED();
     auto keep = kept_buffers();
     return in_transaction([&](const SetUpRecord& set) -> Failure {
+        if (auto f = held_stands(held, record_no)) return f;
         PurDescriptionRecord stored;
         if (!stored_line(record_no, stored)) return std::nullopt;
         const OrderState before = order_state(stored.PurOrderNo);

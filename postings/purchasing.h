@@ -97,8 +97,11 @@ Failure store_order_line(PurDescriptionRecord& line, const PurOrderRecord& order
 
 // The stock side alone, for a form that writes the line itself in the caller's transaction
 // (enrol order_files()): `stored_record_no` names the line as stored (0 for a new one).
+// Given `held`, the order as its form holds it, nothing is written unless it still stands so
+// (postings::held_document_stands: another station may have deleted it, or taken a new one's
+// number away and given it again) and a stored line is still one of its lines.
 Failure post_line_stock(int32_t stored_record_no, PurDescriptionRecord& line, const PurOrderRecord& order,
-                       bool create_item);
+                       bool create_item, const HeldDocument* held = nullptr);
 // This thread's instances of the files an order posting writes (for a caller's transaction).
 std::vector<rt::file::File*> order_files();
 
@@ -107,7 +110,9 @@ std::vector<rt::file::File*> order_files();
 bool new_item_unused(const std::string& stock_no, int32_t line_record_no);
 
 // Deletes a line and takes its quantity off order; the items in `drop_items` are deleted.
-Failure delete_order_line(int32_t record_no, const std::set<std::string>& drop_items);
+// `held` as for post_line_stock.
+Failure delete_order_line(int32_t record_no, const std::set<std::string>& drop_items,
+                          const HeldDocument* held = nullptr);
 
 // Copies the lines of order `from` to `order` (each a new line, its stock put on order).
 Failure copy_order_lines(int32_t from, const PurOrderRecord& order);

@@ -116,10 +116,14 @@ std::vector<std::string> listed_serials(const std::string& description);
 // document as stored once it is posted (a number only reserved gives no terms: the line keeps
 // its amounts). `repriced` tells whether it was, so that the caller totals the document's lines
 // again before it saves the document.
-Failure move_line(int32_t record_no, DescriptionRecord* after, bool quote, const InvoiceRecord* priced_on = nullptr);
+// Given `held`, the document as its form holds it, nothing is written unless it still stands so
+// (postings::held_document_stands: another station may have deleted it, or taken a new one's
+// number away and given it again) and a stored line is still one of its lines.
+Failure move_line(int32_t record_no, DescriptionRecord* after, bool quote, const InvoiceRecord* priced_on = nullptr,
+                  const HeldDocument* held = nullptr);
 Failure store_line(DescriptionRecord& line, bool quote, const InvoiceRecord* priced_on = nullptr,
-                  bool* repriced = nullptr);
-Failure delete_line(int32_t record_no, bool quote);
+                  bool* repriced = nullptr, const HeldDocument* held = nullptr);
+Failure delete_line(int32_t record_no, bool quote, const HeldDocument* held = nullptr);
 
 // The item a new line names, not on file, added to stock for it (the company setup adds new items)
 // with nothing on hand: the line's sale then puts its quantity on back order. Left in STO. In the

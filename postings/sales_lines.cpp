@@ -160,9 +160,24 @@ Pricing pricing_for(int32_t no, const std::optional<InvoiceRecord>& priced_on, c
     return {};
 }
 
+// The document as its form holds it still stands, and the stored line `record_no` (0: none) is
+// still one of its lines.
+Failure held_stands(const HeldDocument* held, int32_t record_no) {
+    if (!held) return std::nullopt;
+    InvoiceRecord stored{};
+    const bool found = stored_document(held->number, stored);
+    if (auto f = held_document_stands(*held, "Invoice " + std::to_string(held->number), found, stored.RECORDNO,
+                                      posted(stored)))
+        return f;
+    DescriptionRecord line{};
+    if (record_no != 0 && stored_line(record_no, line)) return line_of_held(*held, line.InvoiceNo);
+    return std::nullopt;
+}
+
 }  // namespace
 
-Failure move_line(int32_t record_no, DescriptionRecord* after, bool quote, const InvoiceRecord* priced_on) {
+Failure move_line(int32_t record_no, DescriptionRecord* after, bool quote, const InvoiceRecord* priced_on,
+                  const HeldDocument* held) {
     POSTING_REACHED();
     // The caller's line and document may be this thread's buffers: the line is given back after
     // the buffers are.
@@ -177,6 +192,7 @@ Failure move_line(int32_t record_no, DescriptionRecord* after, bool quote, const
         auto* lines = access(FileId::DESCRIPTION);
         int last_read = lines->SaveFile();
         f = posting.run([&]() -> Failure {
+            if (auto f = held_stands(held, record_no)) return f;
             Pricing pricing = pricing_for(after ? line.InvoiceNo : 0, doc, set);
             return move(record_no, after ? &line : nullptr, quote, set, &pricing);
         });
@@ -186,7 +202,8 @@ Failure move_line(int32_t record_no, DescriptionRecord* after, bool quote, const
     return f;
 }
 
-Failure store_line(DescriptionRecord& line, bool quote, const InvoiceRecord* priced_on, bool* repriced) {
+Failure store_line(DescriptionRecord& line, bool quote, const InvoiceRecord* priced_on, bool* repriced,
+                  const HeldDocument* held) {
     POSTING_REACHED();
     DescriptionRecord result = line;
     const std::optional<InvoiceRecord> doc = priced_on ? std::optional<InvoiceRecord>(*priced_on) : std::nullopt;
@@ -199,6 +216,7 @@ Failure store_line(DescriptionRecord& line, bool quote, const InvoiceRecord* pri
         DescriptionRecord stored{};
         const bool exists = stored_line(line.RECORDNO, stored);
         f = posting.run([&]() -> Failure {
+            if (auto f = held_stands(held, exists ? result.RECORDNO : 0)) return f;
             pricing = pricing_for(result.InvoiceNo, doc, set);
             if (auto f = move(exists ? result.RECORDNO : 0, &result, quote, set, &pricing)) return f;
             auto* dec = access(FileId::DESCRIPTION);
@@ -220,12 +238,13 @@ Failure store_line(DescriptionRecord& line, bool quote, const InvoiceRecord* pri
     return f;
 }
 
-Failure delete_line(int32_t record_no, bool quote) {
+Failure delete_line(int32_t record_no, bool quote, const HeldDocument* held) {
     POSTING_REACHED();
     auto keep = kept_buffers();
     SalesPosting posting;
     const SetUpRecord set = posting.setup();
     return posting.run([&]() -> Failure {
+        if (auto f = held_stands(held, record_no)) return f;
         if (auto f = move(record_no, nullptr, quote, set, nullptr)) return f;
         DescriptionRecord stored;
         if (!stored_line(record_no, stored)) return std::nullopt;

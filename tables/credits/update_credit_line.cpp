@@ -100,7 +100,7 @@ protected:
     }
 
     // A delete: the line goes, with its returned goods when the caller's question said so.
-    Failure DeleteLine() override { return delete_credit_line(CRS.RECORDNO, take_out_); }
+    Failure DeleteLine() override { return delete_credit_line(CRS.RECORDNO, take_out_, held()); }
 
     void OnShow() override {
         auto& w = win();
@@ -224,7 +224,7 @@ protected:
     }
 
     // The goods the line returns go back in stock with it.
-    Failure PostLine(int32_t stored) override { return move_credit_line(stored, &CRS); }
+    Failure PostLine(int32_t stored) override { return move_credit_line(stored, &CRS, held()); }
 
 private:
     void copy_item(bool typed) {

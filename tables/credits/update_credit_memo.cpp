@@ -356,6 +356,11 @@ protected:
             print_or_mail();
     }
 
+    // A new document's lines go only to its own reservation (judged by the line postings).
+    postings::HeldDocument Held() const override {
+        return {CRE.CreditMemoNo, Request == abc::Request::Insert ? reserved_record_ : 0, false};
+    }
+
     // A new memo given up: its returned goods leave stock again, its lines and number go.
     void GiveUp(int32_t no) override {
         if (auto f = give_up_credit_memo(no, reserved_record_)) f->report();

@@ -128,6 +128,8 @@ protected:
     virtual void GiveUp(int32_t /*number*/) {}  // a new document given up: what it posted taken back
     virtual void KeepLines() {}                 // a saved document given up after its lines changed
     virtual void HandBack() {}                  // the exchange variables as the form closes
+    // The document as this form holds it (a new one's reservation), for its line forms' postings.
+    virtual postings::HeldDocument Held() const { return {number()}; }
 
     abc::Level Init() override {
         if (GLOBALREQUEST != abc::Request::Select) {
@@ -455,8 +457,13 @@ private:
         {
             struct Hook {
                 std::function<void(int32_t)> before = std::exchange(t_line_stored, {});
-                ~Hook() { t_line_stored = std::move(before); }
+                std::optional<postings::HeldDocument> held_before;
+                ~Hook() {
+                    t_line_stored = std::move(before);
+                    t_held_document = held_before;
+                }
             } hook;
+            hook.held_before = std::exchange(t_held_document, Held());
             t_line_stored = [this](int32_t pending) {
                 lines_changed_ = true;
                 reload(pending);

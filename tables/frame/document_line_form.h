@@ -15,6 +15,7 @@
 //   };
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ protected:
 
     abc::Level Init() override {
         opening_record_ = line_.RECORDNO;
+        held_ = t_held_document;
         return FormFrame::Init();
     }
 
@@ -174,6 +176,8 @@ protected:
     }
 
     int32_t opening_record() const { return opening_record_; }
+    // The document as its form holds it, for the kind's postings (nullptr: opened by no document form).
+    const postings::HeldDocument* held() const { return held_ ? &*held_ : nullptr; }
 
     // ---- parts of the kind's declaration ----
     // The line's amounts as every kind shows them, from its quantity to its local taxes.
@@ -284,6 +288,7 @@ private:
     Line& line_;
     Document& doc_;
     int32_t opening_record_ = 0;
+    std::optional<postings::HeldDocument> held_;
     Line opened_{};  // a changed line as this form read it
 };
 

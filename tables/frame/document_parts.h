@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "data/dictionary/dictionary.h"
 #include "platform/rt/strings.h"
 #include "platform/rt/ui/window.h"
+#include "postings/posting.h"
 #include "tables/frame/form_layout.h"
 
 namespace tables {
@@ -22,6 +24,9 @@ namespace tables {
 // the document's list and totals follow each save, not only the line form's closing. `pending` is
 // the record the line form holds for its next line (0 none): not a line yet.
 inline thread_local std::function<void(int32_t pending)> t_line_stored;
+// Set by a document's form while its line form is open: the document as that form holds it, for
+// the line postings to judge (another station may have taken it away since).
+inline thread_local std::optional<postings::HeldDocument> t_held_document;
 
 // Where a document's highlighted line moves.
 enum class LineMove { Up = 1, Down = 2, Top = 3, Bottom = 4 };

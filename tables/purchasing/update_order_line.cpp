@@ -159,7 +159,7 @@ protected:
                         "Excuse me...", rt::Icon::Question, rt::Button::Yes | rt::Button::No,
                         rt::Button::No) == rt::Button::Yes)
             drop.insert(rt::CLIP(PUD.StockNo));
-        return delete_order_line(PUD.RECORDNO, drop);
+        return delete_order_line(PUD.RECORDNO, drop, held());
     }
 
     bool PrepareSave() override {
@@ -190,7 +190,7 @@ protected:
     }
 
     // The stock's on-order figures (and a new item) move with the line.
-    Failure PostLine(int32_t stored) override { return post_line_stock(stored, PUD, PUR, create_); }
+    Failure PostLine(int32_t stored) override { return post_line_stock(stored, PUD, PUR, create_, held()); }
 
 private:
     int32_t next_item_no() {

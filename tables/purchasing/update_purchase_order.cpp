@@ -380,6 +380,11 @@ protected:
             start_by_name("WIN:EMAILINVOICE");
     }
 
+    // A new document's lines go only to its own reservation (judged by the line postings).
+    postings::HeldDocument Held() const override {
+        return {PUR.POrderNo, Request == abc::Request::Insert ? reserved_record_ : 0, as_read_.has_value()};
+    }
+
     // A new order given up: its lines' stock, its payments and everything it posted come
     // back, and the reserved number goes.
     void GiveUp(int32_t no) override {

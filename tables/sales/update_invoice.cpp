@@ -408,6 +408,11 @@ protected:
         return completed();
     }
 
+    // A new document's lines go only to its own reservation (judged by the line postings).
+    postings::HeldDocument Held() const override {
+        return {INV.InvoiceNo, Request == abc::Request::Insert ? reserved_record_ : 0, as_read_.has_value()};
+    }
+
     // A new document given up: its lines' stock and serial numbers, its ledger rows and
     // any payment come back, and the reserved number goes.
     void GiveUp(int32_t no) override {
@@ -548,6 +553,7 @@ private:
         if (!changed) return;
         const LineRules rules = line_rules(SET, INV, CUS);
         if (lines_current(lines(), rules)) return;
+        const postings::HeldDocument held = Held();  // the number may have been taken away meanwhile
         for (auto l : lines()) {
             const DescriptionRecord before = l;
             compute_line(l, rules);
@@ -555,7 +561,7 @@ private:
                 l.GST == before.GST && l.COUNTYTAX == before.COUNTYTAX && l.CITYTAX == before.CITYTAX &&
                 l.LABOR == before.LABOR && l.AMOUNTWITHTAX == before.AMOUNTWITHTAX)
                 continue;
-            if (auto f = store_line(l, INV.Quotes != 0, &INV)) {
+            if (auto f = store_line(l, INV.Quotes != 0, &INV, nullptr, &held)) {
                 f->report();
                 break;
             }

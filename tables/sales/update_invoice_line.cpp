@@ -118,7 +118,7 @@ protected:
     }
 
     // Deleting a line gives its stock back only once the person has confirmed.
-    Failure DeleteLine() override { return delete_line(DEC.RECORDNO, INV.Quotes != 0); }
+    Failure DeleteLine() override { return delete_line(DEC.RECORDNO, INV.Quotes != 0, held()); }
 
     void OnShow() override {
         auto& w = win();
@@ -248,7 +248,7 @@ protected:
     Failure PostLine(int32_t stored) override {
         if (add_item_)
             if (Failure f = add_item_of_line(DEC)) return f;
-        return move_line(stored, &DEC, INV.Quotes != 0, &INV);
+        return move_line(stored, &DEC, INV.Quotes != 0, &INV, held());
     }
 
     void AfterStored() override { NEWTAG_(tags::TagSerialNumbers); }
