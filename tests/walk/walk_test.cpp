@@ -288,6 +288,28 @@ TEST_F(FormsWalk, ACloseoutNumbersAVoidedDeliveryAmongTheInvoicesOfNoCycle) {
     }
 }
 
+// A copy of the invoice an order made keeps its source's cycle text, none: a closeout's new
+// numbers give it one among the invoices of no cycle, before the invoice the form saved in
+// between (seed 22 of 1,500 steps: "invoice 838 is listed for customer C3, the clerk's is C2's").
+TEST_F(FormsWalk, ACopyOfAnOrdersInvoiceIsNumberedByACloseoutAmongThoseOfNoCycle) {
+    walk_coverage::Counted counted;
+    const std::vector<clerk::Step> steps = {
+        // Purchase Orders... | Add, Acme Supply, customer C2, S1 x 4 and S3 x 6; ?OK, Yes: invoice 1
+        {clerk::Kind::NewOrder, 4213095234u, 465941844u, 2315922955u},
+        // Invoices... | Add, C1, S1 x 2; ?OK (invoice 2)
+        {clerk::Kind::NewInvoice, 2152296008u, 372560217u, 309457262u},
+        // Invoices... | invoice 1, ?COPYBUTTON; ?OK (invoice 3)
+        {clerk::Kind::CopyInvoice, 3541972522u, 1925131503u, 2080478108u},
+        // End of Year File Closeout... | 11/24/2025, new numbers from 592; ?OKBUTTON
+        {clerk::Kind::Closeout, 2962248473u, 2709231348u, 532320599u},
+    };
+    const clerk::Outcome o = run(steps);
+    EXPECT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
+    bool renumbered = false;
+    for (const auto& l : o.lines) renumbered = renumbered || l == "(3 invoices numbered from 592)";
+    EXPECT_TRUE(renumbered) << clerk::report(steps, o);
+}
+
 // A customer and a vendor the clerk added, carried by a closeout (each given its opening-balance
 // row of nothing), then deleted through their lists: the delete leaves the rows on file and the
 // folder check takes them, being whole and of no balance.
