@@ -233,9 +233,9 @@ struct Invoice {
     std::string customer;
     Cents total = 0;
     bool quote = false, voided = false;
-    // Made by an order for its customer: stored with no recurring cycle at all (the invoice
-    // form's say "None"), so the closeout's new numbers, which go by the cycle first, reach
-    // it before the others.
+    // Made by an order for its customer (or copied from such an invoice): stored with no
+    // recurring cycle at all (the invoice form's say "None"), so the closeout's new numbers,
+    // which go by the cycle first, reach it before the others.
     bool blank_cycle = false;
     std::vector<Line> lines;
     std::vector<Cents> payments;  // in the order of the payment list
@@ -787,6 +787,7 @@ private:
             inv.customer = src.customer;
             inv.lines = src.lines;
             inv.quote = src.quote;
+            inv.blank_cycle = src.blank_cycle;  // the copy keeps its source's cycle text
         } else if (!press(browse, "?INSERT")) {
             return false;
         }

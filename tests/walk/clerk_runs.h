@@ -405,6 +405,22 @@ inline bool Clerk::back_order_run() {
     if (!invoices || !tall(invoices)) return false;
     std::set<int32_t> before;
     for (const auto& c : invoices.column("?LIST", 3)) before.insert(int32_t(rt::to_number(c)));
+    // The totals of the invoices the clerk does not know as its own (those a closeout kept): a
+    // run that takes units off their lines changes them, and their customers owe the change.
+    std::map<int32_t, std::pair<std::string, Cents>> others;
+    {
+        const auto headers = invoices.headers("?LIST");
+        const auto cust = std::find(headers.begin(), headers.end(), "Cust #");
+        const auto total = std::find(headers.begin(), headers.end(), "Total");
+        if (cust == headers.end() || total == headers.end()) return fail("the invoice list shows no Cust # or Total");
+        const auto numbers = invoices.column("?LIST", 3);
+        const auto customers = invoices.column("?LIST", int(cust - headers.begin()) + 1);
+        const auto totals = invoices.column("?LIST", int(total - headers.begin()) + 1);
+        for (size_t r = 0; r < numbers.size() && r < customers.size() && r < totals.size(); ++r) {
+            const int32_t no = int32_t(rt::to_number(numbers[r]));
+            if (!find(no) && !deliveries_.count(no)) others[no] = {rt::CLIP(customers[r]), money(totals[r])};
+        }
+    }
     note(invoices, "", "close");
     invoices.close();
     if (!ui_->wait_closed(invoices, kWait) || !rt::wait_all_threads(kWait)) return fail("the invoice list did not close");
@@ -500,6 +516,12 @@ inline bool Clerk::back_order_run() {
         said("(back-order invoice " + std::to_string(no) + " of " + who + " at " + amount_text(money(totals[r])) + ")");
         model.customer_balance[who] += money(totals[r]);
         deliveries_[no] = Delivery{who, money(totals[r]), charged, !unknown, parts_of[who]};
+    }
+    for (size_t r = 0; r < numbers.size() && r < totals.size(); ++r) {
+        const auto it = others.find(int32_t(rt::to_number(numbers[r])));
+        if (it == others.end() || money(totals[r]) == it->second.second) continue;
+        said("(invoice " + std::to_string(it->first) + ", not the clerk's, listed at " + amount_text(money(totals[r])) + ")");
+        model.customer_balance[it->second.first] += money(totals[r]) - it->second.second;
     }
     // The invoices the units came from, totalled as the list shows them.
     for (size_t r = 0; r < numbers.size() && r < totals.size(); ++r) {

@@ -288,6 +288,52 @@ TEST_F(FormsWalk, ACloseoutNumbersAVoidedDeliveryAmongTheInvoicesOfNoCycle) {
     }
 }
 
+// A copy of the invoice an order made keeps its source's cycle text, none: a closeout's new
+// numbers give it one among the invoices of no cycle, before the invoice the form saved in
+// between (seed 22 of 1,500 steps: "invoice 838 is listed for customer C3, the clerk's is C2's").
+TEST_F(FormsWalk, ACopyOfAnOrdersInvoiceIsNumberedByACloseoutAmongThoseOfNoCycle) {
+    walk_coverage::Counted counted;
+    const std::vector<clerk::Step> steps = {
+        // Purchase Orders... | Add, Acme Supply, customer C2, S1 x 4 and S3 x 6; ?OK, Yes: invoice 1
+        {clerk::Kind::NewOrder, 4213095234u, 465941844u, 2315922955u},
+        // Invoices... | Add, C1, S1 x 2; ?OK (invoice 2)
+        {clerk::Kind::NewInvoice, 2152296008u, 372560217u, 309457262u},
+        // Invoices... | invoice 1, ?COPYBUTTON; ?OK (invoice 3)
+        {clerk::Kind::CopyInvoice, 3541972522u, 1925131503u, 2080478108u},
+        // End of Year File Closeout... | 11/24/2025, new numbers from 592; ?OKBUTTON
+        {clerk::Kind::Closeout, 2962248473u, 2709231348u, 532320599u},
+    };
+    const clerk::Outcome o = run(steps);
+    EXPECT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
+    bool renumbered = false;
+    for (const auto& l : o.lines) renumbered = renumbered || l == "(3 invoices numbered from 592)";
+    EXPECT_TRUE(renumbered) << clerk::report(steps, o);
+}
+
+// A back-order run after a closeout that kept the recurring invoices (and renewals the clerk
+// does not follow): the run takes units off their lines, and their customers owe what it moved
+// from their totals onto its new invoices (cut down from seed 5 of 1,500 steps: "customer C2:
+// balance 40.00, the clerk's work makes it 70.00").
+TEST_F(FormsWalk, ABackOrderRunAfterACloseoutDeliversFromTheInvoicesItKept) {
+    walk_coverage::Counted counted;
+    const std::vector<clerk::Step> steps = {
+        {clerk::Kind::SetupBox, 1230677528u, 1042725753u, 1995971984u},
+        {clerk::Kind::RecurringInvoice, 1155022055u, 2862551919u, 4258551454u},
+        {clerk::Kind::RecurringInvoice, 2231749815u, 1479332679u, 788295684u},
+        {clerk::Kind::RecurringRun, 589500628u, 2233256599u, 1333486078u},
+        {clerk::Kind::VoidInvoice, 275268864u, 2528843823u, 2249892580u},
+        // End of Year File Closeout... | today's date, ?SAVEREINVOICING; ?OKBUTTON
+        {clerk::Kind::Closeout, 806789409u, 946445255u, 3325778618u},
+        {clerk::Kind::SetupBox, 1206548658u, 2947960318u, 3315573575u},
+        {clerk::Kind::BackOrderRun, 3333913437u, 2085151994u, 3196750917u},
+    };
+    const clerk::Outcome o = run(steps);
+    EXPECT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
+    bool moved = false;
+    for (const auto& l : o.lines) moved = moved || l.find(", not the clerk's, listed at ") != std::string::npos;
+    EXPECT_TRUE(moved) << clerk::report(steps, o);
+}
+
 // A customer and a vendor the clerk added, carried by a closeout (each given its opening-balance
 // row of nothing), then deleted through their lists: the delete leaves the rows on file and the
 // folder check takes them, being whole and of no balance.
