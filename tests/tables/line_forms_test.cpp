@@ -132,7 +132,9 @@ protected:
     void close(Driven& w, const char* button, bool all = false) {
         ASSERT_TRUE(w.press(button));
         ASSERT_TRUE(ui->wait_closed(w));
-        if (all) ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+        if (all) {
+            ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+        }
     }
 
     std::vector<Kind> kinds() {
@@ -202,6 +204,7 @@ protected:
                     EXPECT_TRUE(l.type("?DEC:QUANTITY", "2"));
                 },
             .quantity_control = "?DEC:QUANTITY",
+            .save_answers = {},
             .delete_answers = {{"Confirm Delete", rt::Button::Yes}},
             .take_away = [](int32_t no, int32_t) { EXPECT_FALSE(postings::sales::delete_document(no)); },
             .save_own = [=] { return sale("C2", 3); },
@@ -294,6 +297,7 @@ protected:
                     EXPECT_TRUE(l.type("?PUD:QUANTITY", "2"));
                 },
             .quantity_control = "?PUD:QUANTITY",
+            .save_answers = {},
             .delete_answers = {{"Confirm Delete", rt::Button::Yes}},
             .take_away = [](int32_t no,
                             int32_t) { EXPECT_FALSE(postings::purchasing::delete_order(no, true, {}, true)); },
@@ -369,7 +373,9 @@ void LineForms::refused_and_nothing_written(size_t kind) {
             ASSERT_GE(w.rows("?LIST").size(), 1u);
             elsewhere([&] {
                 k.take_away(no, inv);
-                if (c.away == Away::TakenAgain) EXPECT_EQ(k.save_own(), no);
+                if (c.away == Away::TakenAgain) {
+                    EXPECT_EQ(k.save_own(), no);
+                }
             });
         }
         const Folder before = folder();

@@ -422,7 +422,9 @@ TEST_F(MemoDeleted, ItsNumberGoesBackToWhatTheInvoicesLeftHoldingItSay) {
             ASSERT_EQ(a1(), std::make_pair(0, again_));
             // (Beside a memo of no invoice whose sale is gone, the check takes this sale for the
             // one the memo returned: left to the check.)
-            if (!gone) ASSERT_EQ(check(), "");
+            if (!gone) {
+                ASSERT_EQ(check(), "");
+            }
         }
         if (again && gone) step(tables::sales::delete_invoice(again_, false));
         if (c.before == Before::TurnedToTheLaterSale) {
@@ -433,7 +435,9 @@ TEST_F(MemoDeleted, ItsNumberGoesBackToWhatTheInvoicesLeftHoldingItSay) {
         const State before = state();
         const std::string refused = delete_through_list();
         EXPECT_EQ(!refused.empty(), c.refused) << refused;
-        if (c.refused) EXPECT_EQ(state(), before);
+        if (c.refused) {
+            EXPECT_EQ(state(), before);
+        }
         EXPECT_EQ(a1(), where(c.ends));
         EXPECT_EQ(check(), "");
     }
@@ -472,7 +476,9 @@ TEST_F(MemoSerials, AnInvoiceCannotSellOnASecondLineTheNumberItsOtherLineHolds) 
         l.Date = rt::TODAY();
         const auto f = postings::sales::store_line(l, false);
         EXPECT_TRUE(f) << "a second line sold A1";
-        if (f) EXPECT_NE(f->text.find("A1"), std::string::npos) << f->text;
+        if (f) {
+            EXPECT_NE(f->text.find("A1"), std::string::npos) << f->text;
+        }
         EXPECT_EQ(state(), before);
         EXPECT_EQ(check(), "");
     }
