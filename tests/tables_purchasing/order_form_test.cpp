@@ -454,11 +454,11 @@ TEST_F(OrderForm, OrderForACustomerOffersTheInvoiceWhichKeepsTheOrdersCustomer) 
         GLO.TESTDATA = 0;
         ui->clear_messages();
     }
-    EXPECT_EQ(all(data::FileId::INVOICE, INV).size(), 1u);
+    EXPECT_EQ(order_invoices().size(), 1u);
 
     // The invoice ships the order's goods to the order's customer: neither the invoice's customer
     // nor the order's changes while the order names it, and nothing is written.
-    const InvoiceRecord made = all(data::FileId::INVOICE, INV).front();
+    const InvoiceRecord made = order_invoices().front();
     PurOrderRecord o{};
     for (const auto& r : all(data::FileId::PURORDER, PUR))
         if (r.InvoiceNo == made.InvoiceNo) o = r;
@@ -471,7 +471,7 @@ TEST_F(OrderForm, OrderForACustomerOffersTheInvoiceWhichKeepsTheOrdersCustomer) 
                                  std::to_string(made.InvoiceNo) + " for customer C1"),
               std::string::npos)
         << refused->text;
-    EXPECT_EQ(all(data::FileId::INVOICE, INV).front(), made);
+    EXPECT_EQ(order_invoices().front(), made);
     PurOrderRecord other = o;
     other.CustomerNo = "C2";
     const auto kept = postings::purchasing::save_order(other, nullptr, &o);

@@ -86,13 +86,8 @@ TEST_F(PurchasingPosting, LinesPutTheirQuantityOnOrderByTheDifference) {
     // A second line is numbered after the first; deleting the first takes its quantity off order
     // from its own stock item, found by its stock number (not by a part number another item has).
     EXPECT_EQ(add_line(o, "NUT", 2, 1).ItemNo, 2);
-    ASSERT_EQ(ACCESS_PURDESCRIPTION->Open(), abc::Level::Benign);
-    PUD = {};
-    PUD.RECORDNO = l.RECORDNO;
-    ASSERT_EQ(ACCESS_PURDESCRIPTION->TryFetch(PUD_RecordNo_Key), abc::Level::Benign);
-    PUD.PARTNO = "P-NUT";
-    ASSERT_EQ(ACCESS_PURDESCRIPTION->TryUpdate(), abc::Level::Benign);
-    ACCESS_PURDESCRIPTION->Close();
+    l.PARTNO = "P-NUT";
+    ASSERT_FALSE(pur::store_order_line(l, o, false));
     ASSERT_FALSE(pur::delete_order_line(l.RECORDNO, {}));
     s = item("BOLT");
     EXPECT_DOUBLE_EQ(s.BackOrderAmount, 0);
@@ -183,14 +178,10 @@ TEST_F(PurchasingPosting, ReceiptCostFollowsTheCompanyRule) {
         SET.USEAVERAGECOST = c.average;
         ASSERT_EQ(ACCESS_SETUP->TryUpdate(), abc::Level::Benign);
         ACCESS_SETUP->Close();
-        ASSERT_EQ(ACCESS_STOCK->Open(), abc::Level::Benign);
-        STO = {};
-        STO.StockNo = "BOLT";
-        ASSERT_EQ(ACCESS_STOCK->TryFetch(STO_StockNo_Key), abc::Level::Benign);
-        STO.AmountInStock = c.on_hand;
-        STO.Cost = 2;
-        ASSERT_EQ(ACCESS_STOCK->TryUpdate(), abc::Level::Benign);
-        ACCESS_STOCK->Close();
+        // The item's cost typed and its on hand counted to the case's on the stock form.
+        save_on_stock_form("BOLT", c.on_hand - item("BOLT").AmountInStock, [](StockRecord& s) { s.Cost = 2; });
+        ASSERT_DOUBLE_EQ(item("BOLT").AmountInStock, c.on_hand);
+        expect_sound("BOLT counted to " + std::to_string(c.on_hand));
         PurOrderRecord o = new_order(0);
         add_line(o, "BOLT", 5, c.new_cost);
         pur::make_receipt_rows(o.POrderNo);
@@ -400,14 +391,10 @@ TEST_F(PurchasingPosting, VoidLeavesBalanceAndTotalsKeepsPaymentsAndRefusesARece
 
 TEST_F(PurchasingPosting, InvoiceMadeFromAnOrderPostsThroughTheSalesPostingInTheSameSave) {
     add_customers({{"C1", "Smith", "Sam"}});
-    ASSERT_EQ(ACCESS_STOCK->Open(), abc::Level::Benign);
-    STO = {};
-    STO.StockNo = "BOLT";
-    ASSERT_EQ(ACCESS_STOCK->TryFetch(STO_StockNo_Key), abc::Level::Benign);
-    STO.Price3 = "Wholesale";
-    STO.Retail3 = 3.5;
-    ASSERT_EQ(ACCESS_STOCK->TryUpdate(), abc::Level::Benign);
-    ACCESS_STOCK->Close();
+    save_on_stock_form("BOLT", 0, [](StockRecord& s) {
+        s.Price3 = "Wholesale";
+        s.Retail3 = 3.5;
+    });
     PurOrderRecord o = new_order(0, "Smith");
     add_line(o, "BOLT", 2, 2);
     add_line(o, "NUT", 1, 1);
@@ -434,7 +421,7 @@ TEST_F(PurchasingPosting, InvoiceMadeFromAnOrderPostsThroughTheSalesPostingInThe
     EXPECT_DOUBLE_EQ(item("BOLT").AmountInStock, on_hand - 2);
     EXPECT_DOUBLE_EQ(total(totals::Invoices).TOTALDUE, invoices + inv.header.TOTALDUE);
     EXPECT_DOUBLE_EQ(total(22).TOTALDUE, 5);  // the order counts with its invoice number
-    auto invs = all(data::FileId::INVOICE, INV);
+    auto invs = order_invoices();
     ASSERT_EQ(invs.size(), 1u);
     EXPECT_EQ(invs[0].POORGINAL, 1);
     EXPECT_EQ(invs[0].POnumber, [&] {

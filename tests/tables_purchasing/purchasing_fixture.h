@@ -1,13 +1,18 @@
 #pragma once
-// A data folder with a vendor, stock items and helpers that store orders and read back what the
-// postings wrote.
+// A data folder with a vendor, stock items (one with customers waiting for it) made as their forms
+// save them, and helpers that store orders and read back what the postings wrote.
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "checking/check.h"
 #include "data/dictionary/totals.h"
+#include "platform/abc/data/transaction.h"
 #include "platform/rt/date.h"
+#include "postings/inventory.h"
 #include "postings/purchasing.h"
 #include "tables/purchasing/order_invoice.h"
+#include "tests/support/posting.h"
 #include "tests/tables/fixture.h"
 
 namespace purchasing_test {
@@ -21,8 +26,10 @@ protected:
         add_vendor("Acme Supply", "AC-1");
         add_item("BOLT", "P-BOLT", 10, 2.0, 4);
         add_item("NUT", "P-NUT", 0, 1.0, 0);
+        expect_sound("the purchasing tests' folder");
     }
 
+    // A vendor as its form saves it, the count of vendors kept.
     static void add_vendor(const std::string& name, const std::string& account, const std::string& email = {}) {
         ASSERT_EQ(ACCESS_VENDOR->Open(), abc::Level::Benign);
         VEN = {};
@@ -31,22 +38,74 @@ protected:
         VEN.EmailAddress = email;
         ASSERT_EQ(ACCESS_VENDOR->Insert(), abc::Level::Benign);
         ACCESS_VENDOR->Close();
+        store_count(totals::VendorCount, data::FileId::VENDOR);
     }
 
-    static void add_item(const std::string& no, const std::string& part, double on_hand, double cost,
-                         double waiting) {
-        ASSERT_EQ(ACCESS_STOCK->Open(), abc::Level::Benign);
-        STO = {};
-        STO.StockNo = no;
-        STO.PartNo = part;
-        STO.AmountInStock = on_hand;
-        STO.Cost = cost;
-        STO.Retail = cost * 2;
-        STO.AmountBackOrdered = waiting;
-        STO.Description = no + " description";
-        ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
-        ACCESS_STOCK->Close();
+    // A stock item saved as the stock form saves it with nothing on hand; `waiting` units then
+    // back-ordered on an invoice of the customer "W1" (the invoice form's save), and `on_hand`
+    // received on the stock form, so that the customers wait for `waiting` beside what is on hand.
+    void add_item(const std::string& no, const std::string& part, double on_hand, double cost, double waiting) {
+        StockRecord s{};
+        s.StockNo = no;
+        s.PartNo = part;
+        s.Cost = cost;
+        s.Retail = cost * 2;
+        s.Description = no + " description";
+        ASSERT_TRUE(test_posting::add_stock_item(s)) << no;
+        if (waiting > 0) {
+            if (test_posting::customer_on_file("W1").CustomerNo.empty()) add_customers({{"W1", "Waiting", "Wes"}});
+            InvoiceRecord doc{};
+            doc.CustomerNo = "W1";
+            std::vector<DescriptionRecord> lines(1);
+            lines[0].StockNo = no;
+            lines[0].DESCRIPTION = s.Description;
+            lines[0].QUANTITY = waiting;
+            lines[0].PRICE = s.Retail;
+            lines[0].COST = cost;
+            ASSERT_NE(test_posting::post_invoice(doc, lines), 0) << "the back order of " << no;
+            waiting_invoices_.push_back(doc.InvoiceNo);
+        }
+        const double added = on_hand - test_posting::stock_on_file(no).AmountInStock;
+        if (added != 0) save_on_stock_form(no, added);
+        ASSERT_DOUBLE_EQ(item(no).AmountInStock, on_hand) << no;
+        ASSERT_DOUBLE_EQ(item(no).AmountBackOrdered, waiting) << no;
     }
+    // A stored item changed on the stock form and saved: what `edit` types written with the
+    // figures as stored, and `added` units put on hand by the form's posting.
+    static void save_on_stock_form(const std::string& no, double added,
+                                   const std::function<void(StockRecord&)>& edit = {}) {
+        for (auto* m : {ACCESS_STOCK, ACCESS_SPECIAL, ACCESS_STSTREND, ACCESS_TOTALINV})
+            ASSERT_EQ(m->Open(), abc::Level::Benign);
+        {
+            abc::Transaction tx(nullptr, {&STOCK, &SPECIAL, &STSTREND, &TOTALINV});
+            ASSERT_TRUE(tx);
+            STO = {};
+            STO.StockNo = no;
+            ASSERT_EQ(ACCESS_STOCK->TryFetch(STO_StockNo_Key), abc::Level::Benign) << no;
+            const StockRecord stored = STO;
+            StockRecord typed = stored;
+            if (edit) edit(typed);
+            postings::inventory::keep_figures(typed, stored);
+            STO = typed;
+            ASSERT_EQ(ACCESS_STOCK->TryUpdate(), abc::Level::Benign) << no;
+            const abc::Failure f = postings::inventory::save_item(stored, no, added, {});
+            ASSERT_FALSE(f) << f->text;
+            ASSERT_TRUE(tx.commit());
+        }
+        for (auto* m : {ACCESS_TOTALINV, ACCESS_STSTREND, ACCESS_SPECIAL, ACCESS_STOCK}) m->Close();
+    }
+    // The invoices made from purchase orders (not the fixture's back orders).
+    static std::vector<InvoiceRecord> order_invoices() {
+        std::vector<InvoiceRecord> out;
+        for (const auto& i : all(data::FileId::INVOICE, INV))
+            if (i.POORGINAL) out.push_back(i);
+        return out;
+    }
+    static void expect_sound(const std::string& what) {
+        EXPECT_EQ(checking::describe(checking::check_folder("data")), "") << what;
+    }
+
+    std::vector<int32_t> waiting_invoices_;
 
     static StockRecord item(const std::string& no) {
         EXPECT_EQ(ACCESS_STOCK->Open(), abc::Level::Benign);

@@ -19,6 +19,7 @@ using namespace postings::vendors;
 namespace {
 
 constexpr double kOpening = 1000000;
+constexpr double kOrder = 1e9;  // order 7, owed on top of the opening balance
 
 std::vector<abc::FileManager*> managers() {
     return {ACCESS_VENFIN, ACCESS_VENDOR, ACCESS_PURORDER, ACCESS_ACCOUNT, ACCESS_TOTALINV};
@@ -69,7 +70,7 @@ protected:
     void SetUp() override {
         VendorFixture::SetUp();
         add_vendors({{"Acme Supply", "AC-1", kOpening}});
-        add_order(7, "Acme Supply", 1e9, 0);
+        add_order(7, "Acme Supply", kOrder, 0);
         expenses_before_ = expense_total();
     }
 
@@ -87,19 +88,20 @@ protected:
         double paid = 0, on_order = 0, recorded = 0;
         size_t with_expense = 0;
         for (const auto& r : rows()) {
+            if (r.CheckPurchaseOrder || is_opening_row(r)) continue;  // the fixture's own rows
             paid += r.AmountPaid;
             if (r.POrderNo == 7) on_order += r.AmountPaid;
             if (r.AccRecordNo) ++with_expense, recorded += r.AmountPaid;
             if (r.AmountDue != -r.AmountPaid) return "a row without its amount due";
         }
         rows_ += rows().size();
-        if (balance("Acme Supply") != kOpening - paid || order(7).AmountPaid != on_order ||
+        if (balance("Acme Supply") != kOpening + kOrder - paid || order(7).AmountPaid != on_order ||
             expense_total() != expenses_before_ + recorded || expenses().size() != with_expense)
             return "half-posted: rows paid " + std::to_string(paid) + ", balance " +
                    std::to_string(balance("Acme Supply")) + ", order paid " + std::to_string(order(7).AmountPaid) +
                    ", record 17 " + std::to_string(expense_total() - expenses_before_) + ", expenses " +
                    std::to_string(expenses().size()) + " of " + std::to_string(with_expense);
-        return {};
+        return checking::describe(checking::check_folder("data"));
     }
 
     double expenses_before_ = 0;

@@ -14,7 +14,8 @@ class Posting : public VendorFixture {
 protected:
     void SetUp() override {
         VendorFixture::SetUp();
-        // Two vendors share an account number: only the name tells them apart.
+        // Two vendors share an account number: only the name tells them apart. Acme Supply owes
+        // its opening 500.00 and order 7's 120.00: 620.00.
         add_vendors({{"Acme Supply", "AC-1", 500}, {"Acme Supply West", "AC-1", 300}});
         add_order(7, "Acme Supply", 120, 0);
         for (auto* fm : {ACCESS_VENFIN, ACCESS_VENDOR, ACCESS_PURORDER, ACCESS_ACCOUNT, ACCESS_TOTALINV})
@@ -93,7 +94,7 @@ TEST_F(Posting, PaymentOnAnOrderChangedAndDeleted) {
     EXPECT_EQ(o.AmountOwed, 70);
     EXPECT_EQ(o.CREDITCHECK, 1);
     EXPECT_EQ(o.DATEPAID, rt::TODAY());
-    EXPECT_EQ(balance("Acme Supply"), 450);
+    EXPECT_EQ(balance("Acme Supply"), 570);  // 620 - 50
     EXPECT_EQ(balance("Acme Supply West"), 300);  // same account number, other vendor
     EXPECT_EQ(vendor("Acme Supply").FinancePresent, 1);
     EXPECT_EQ(expense_total(), expenses_before + 50);
@@ -109,7 +110,7 @@ TEST_F(Posting, PaymentOnAnOrderChangedAndDeleted) {
     row.AmountPaid = 60;
     ASSERT_TRUE(save(row, &stored));
     EXPECT_EQ(order(7).AmountOwed, 60);
-    EXPECT_EQ(balance("Acme Supply"), 440);
+    EXPECT_EQ(balance("Acme Supply"), 560);  // 620 - 60
     EXPECT_EQ(expense_total(), expenses_before + 60);
     acc = expenses();
     ASSERT_EQ(acc.size(), 1u);
@@ -123,7 +124,7 @@ TEST_F(Posting, PaymentOnAnOrderChangedAndDeleted) {
     }
     EXPECT_EQ(order(7).AmountOwed, 120);
     EXPECT_EQ(order(7).AmountPaid, 0);
-    EXPECT_EQ(balance("Acme Supply"), 500);
+    EXPECT_EQ(balance("Acme Supply"), 620);
     EXPECT_EQ(expense_total(), expenses_before);
     EXPECT_TRUE(expenses().empty());
 }
@@ -137,10 +138,10 @@ TEST_F(Posting, PaymentWithoutAnOrderLowersTheBalanceLikeAnyOther) {
     EXPECT_EQ(row.AmountDue, -75);
     EXPECT_EQ(row.AccRecordNo, 0);
     EXPECT_TRUE(expenses().empty());
-    EXPECT_EQ(balance("Acme Supply"), 425);
+    EXPECT_EQ(balance("Acme Supply"), 545);  // 620 - 75
     EXPECT_EQ(expense_total(), expenses_before);  // no business-expense record, nothing in record 17
     EXPECT_EQ(order(7).AmountPaid, 0);
-    EXPECT_EQ(rows_balance("acme supply"), -75);  // the rows and the postings agree
+    EXPECT_EQ(rows_balance("acme supply"), 545);  // the rows and the postings agree: 500 + 120 - 75
 }
 
 // A payment without an order stored the old way (negative in both amounts) lowered the balance by
@@ -154,7 +155,7 @@ TEST_F(Posting, OldStylePaymentIsTakenBackByWhatItAdded) {
         EXPECT_FALSE(reverse_payment(old));
         ASSERT_TRUE(tx.commit());
     }
-    EXPECT_EQ(balance("Acme Supply"), 530);
+    EXPECT_EQ(balance("Acme Supply"), 650);  // 620 + 30
 }
 
 TEST_F(Posting, PaymentMovedToAnotherOrderLeavesTheFirstAsBefore) {
@@ -166,7 +167,7 @@ TEST_F(Posting, PaymentMovedToAnotherOrderLeavesTheFirstAsBefore) {
     ASSERT_TRUE(save(row, &stored));
     EXPECT_EQ(order(7).AmountOwed, 120);
     EXPECT_EQ(order(8).AmountOwed, 10);
-    EXPECT_EQ(balance("Acme Supply"), 470);
+    EXPECT_EQ(balance("Acme Supply"), 630);  // 620 + 40 - 30
 }
 
 TEST_F(Posting, NothingMissingIsCreatedAndNothingFails) {
@@ -190,17 +191,18 @@ TEST_F(Posting, NothingMissingIsCreatedAndNothingFails) {
 
 TEST_F(Posting, AnUncommittedPostingLeavesEveryFileAsItWas) {
     const double expenses_before = expense_total();
+    const size_t rows_before = rows().size();
     VenFinRecord row = payment(7, 50);
     ASSERT_FALSE(save(row, nullptr, /*commit=*/false));
     EXPECT_EQ(order(7).AmountOwed, 120);
-    EXPECT_EQ(balance("Acme Supply"), 500);
+    EXPECT_EQ(balance("Acme Supply"), 620);
     EXPECT_EQ(expense_total(), expenses_before);
     EXPECT_TRUE(expenses().empty());
-    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(rows().size(), rows_before);
 }
 
 TEST_F(Posting, FinancePresentClearedWhenTheBalanceIsSettled) {
-    ASSERT_FALSE(post_vendor("ACME SUPPLY", {.balance = -500, .clear_when_settled = true}));
+    ASSERT_FALSE(post_vendor("ACME SUPPLY", {.balance = -620, .clear_when_settled = true}));
     VendorRecord v = vendor("Acme Supply");
     EXPECT_EQ(v.Balance, 0);
     EXPECT_EQ(v.FinancePresent, 0);
@@ -212,13 +214,14 @@ TEST_F(Posting, FinancePresentClearedWhenTheBalanceIsSettled) {
 }
 
 TEST_F(Posting, RowsBalanceSumsOnlyTheVendorsRows) {
-    add_row("Acme Supply", 7, 100, 0, 100, 1);
-    add_row("Acme Supply", 7, 0, 40, -40, 0);
-    add_row("Acme Supply West", 0, 0, 5, -5, 0);
+    VenFinRecord on_order = payment(7, 40);
+    ASSERT_TRUE(save(on_order, nullptr));
+    VenFinRecord west = payment(0, 5, "Acme Supply West");
+    ASSERT_TRUE(save(west, nullptr));
     VEF = {};
     VEF.Vendor = "kept";
-    EXPECT_EQ(rows_balance("Acme Supply"), 60);
-    EXPECT_EQ(rows_balance("Acme Supply West"), -5);
+    EXPECT_EQ(rows_balance("Acme Supply"), 580);  // 500 + 120 - 40
+    EXPECT_EQ(rows_balance("Acme Supply West"), 295);  // 300 - 5
     EXPECT_EQ(rows_balance("Acme"), 0);
     EXPECT_EQ(VEF.Vendor, "kept");
 }

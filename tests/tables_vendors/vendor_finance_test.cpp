@@ -16,11 +16,11 @@ class VendorLedger : public VendorFixture {
 protected:
     void SetUp() override {
         VendorFixture::SetUp();
-        // An order of 100.00 posted (its own row and the balance), and a payment of 40.00 on it.
-        add_vendors({{"Acme Supply", "AC-1", 60, "", "", "", "", 1, 1}, {"Acme Supply West", "AC-1", 5}});
-        add_order(7, "Acme Supply", 100, 40);
-        add_row("Acme Supply", 7, 100, 0, 100, 1, 20);
-        payment_row_ = add_row("Acme Supply", 7, 0, 40, -40, 0, 15);
+        // An order of 100.00 posted (its own row and the balance), and a payment of 40.00 on it:
+        // Acme Supply owes 60.00; Acme Supply West its opening 5.00. Three rows on file.
+        add_vendors({{"Acme Supply", "AC-1", 0, "", "", "", "", 1, 1}, {"Acme Supply West", "AC-1", 5}});
+        add_order(7, "Acme Supply", 100, 0, 20);
+        payment_row_ = pay(7, 40, 15);
         expenses_before_ = expense_total();
     }
     Driven open_ledger() {
@@ -100,7 +100,7 @@ TEST_F(VendorLedger, PaymentWithoutAnOrderAddedChangedAndDeleted) {
     EXPECT_EQ(balance("Acme Supply"), 60);
     EXPECT_EQ(expense_total(), expenses_before_);
     EXPECT_TRUE(expenses().empty());
-    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_EQ(rows().size(), 3u);
     ASSERT_TRUE(w.close());
     ASSERT_TRUE(ui->wait_closed(w));
     EXPECT_EQ(balance("Acme Supply"), 60);
@@ -158,7 +158,7 @@ TEST_F(VendorLedger, PaymentOnAnOrderAndTheOrdersButtons) {
     ASSERT_TRUE(ui->answer("Whoops!...", rt::Button::Ok));
     ASSERT_TRUE(f.press("?CANCEL"));
     ASSERT_TRUE(ui->wait_closed(f));
-    EXPECT_EQ(rows().size(), 3u);
+    EXPECT_EQ(rows().size(), 4u);  // the three and the payment of 60.00
     EXPECT_EQ(balance("Acme Supply"), 0);
     EXPECT_EQ(expense_total(), expenses_before_);
     EXPECT_EQ(order(7).AmountPaid, 100);
@@ -199,13 +199,16 @@ TEST_F(VendorLedger, ClosingKeepsAPaymentPostedMeanwhile) {
 // The list shows the balance as stored (the postings keep it the rows' sum; the rows are not
 // walked on each redisplay); a stored balance the rows do not give is put right from the rows
 // as the list closes, and shows so the next time it opens.
-TEST_F(VendorLedger, ClosingWritesTheBalanceTheRowsGive) {
+TEST_F(VendorLedger, DamagedBalanceIsWrittenFromTheRowsOnClosing) {
     ACCESS_VENDOR->Open();
     VEN.Vendor = "Acme Supply";
     ASSERT_EQ(ACCESS_VENDOR->Fetch(VEN_Vendor_Key), Level::Benign);
     VEN.Balance = 999;
     ASSERT_EQ(ACCESS_VENDOR->Update(), Level::Benign);
     ACCESS_VENDOR->Close();
+    // A damaged folder: the stored balance no longer the rows'.
+    EXPECT_EQ(checking::check_folder("data"),
+              std::vector<std::string>{"vendor Acme Supply: balance 999.00, its ledger 60.00"});
     auto w = open_ledger();
     ASSERT_TRUE(w);
     EXPECT_EQ(rt::CLIP(w.text("?BALANCE")), "999.00");
@@ -249,7 +252,7 @@ TEST_F(VendorLedger, TabsAndPaymentMethodFields) {
     }
     ASSERT_TRUE(f.press("?CANCEL"));
     ASSERT_TRUE(ui->wait_closed(f));
-    EXPECT_EQ(rows().size(), 2u);
+    EXPECT_EQ(rows().size(), 3u);
     ASSERT_TRUE(w.close());
 }
 

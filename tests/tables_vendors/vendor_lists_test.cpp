@@ -19,18 +19,18 @@ protected:
         VendorFixture::SetUp();
         add_vendors({{"Acme Supply", "AC-1"}, {"Bolt Works", "BW-7"}});
     }
+    // A stock item as the stock form saves it (its on hand and the count of items posted).
     void add_stock(const std::string& no, const std::string& part, const std::string& vendor, double on_hand = 10,
                    double min = 0) {
-        ASSERT_EQ(ACCESS_STOCK->Open(), Level::Benign);
-        STO = {};
-        STO.StockNo = no;
-        STO.PartNo = part;
-        STO.Vendor = vendor;
-        STO.AmountInStock = on_hand;
-        STO.MinAmount = min;
-        STO.Description = "Item " + no;
-        ASSERT_EQ(ACCESS_STOCK->Insert(), Level::Benign);
-        ACCESS_STOCK->Close();
+        StockRecord item{};
+        item.StockNo = no;
+        item.PartNo = part;
+        item.Vendor = vendor;
+        item.AmountInStock = on_hand;
+        item.MinAmount = min;
+        item.Description = "Item " + no;
+        ASSERT_TRUE(test_posting::add_stock_item(item)) << no;
+        expect_sound("stock item " + no);
     }
     StockRecord stock(const std::string& no) {
         ACCESS_STOCK->Open();
@@ -103,20 +103,18 @@ TEST_F(VendorLists, StockOfOneVendorAndItemsAddedToIt) {
 }
 
 TEST_F(VendorLists, PurchaseHistoryListsTheVendorsLines) {
-    ASSERT_EQ(ACCESS_PURDESCRIPTION->Open(), Level::Benign);
+    // Three orders of one line each, saved as the order form saves them.
     for (auto [order, vendor, stock_no] : std::vector<std::tuple<int, const char*, const char*>>{
              {7, "Acme Supply", "S1"}, {8, "Acme Supply", "S2"}, {9, "Bolt Works", "S3"}}) {
-        PUD = {};
-        PUD.PurOrderNo = order;
-        PUD.Vendor = vendor;
-        PUD.StockNo = stock_no;
-        PUD.PARTNO = std::string("P-") + stock_no;
-        PUD.QUANTITY = 3;
-        PUD.COST = 2.5;
-        PUD.Date = rt::TODAY();
-        ASSERT_EQ(ACCESS_PURDESCRIPTION->Insert(), Level::Benign);
+        add_stock(stock_no, std::string("P-") + stock_no, vendor);
+        std::vector<PurDescriptionRecord> lines(1);
+        lines[0].StockNo = stock_no;
+        lines[0].PARTNO = std::string("P-") + stock_no;
+        lines[0].QUANTITY = 3;
+        lines[0].COST = 2.5;
+        post_order(order, vendor, lines, 0);
     }
-    ACCESS_PURDESCRIPTION->Close();
+    expect_sound("the orders");
 
     auto open = [&](const std::string& name) {
         rt::START([name] {

@@ -71,15 +71,7 @@ TEST_F(VendorQt, VendorAddedThenPaid) {
     ASSERT_TRUE(wait_for([] { return rt::running_threads() == 0; }));
 
     // The vendor owes an order of 80.00; a payment of 30.00 without an order.
-    ACCESS_VENDOR->Open();
-    VEN.Vendor = "Acme Supply";
-    ASSERT_EQ(ACCESS_VENDOR->Fetch(VEN_Vendor_Key), abc::Level::Benign);
-    VEN.Balance = 80;
-    VEN.FinancePresent = 1;
-    ASSERT_EQ(ACCESS_VENDOR->Update(), abc::Level::Benign);
-    ACCESS_VENDOR->Close();
     add_order(3, "Acme Supply", 80, 0);
-    add_row("Acme Supply", 3, 80, 0, 80, 1);
     const double expenses_before = expense_total();
 
     rt::START([] {
