@@ -2,6 +2,7 @@
 // with Cancel, and the report it starts, played here by stand-ins that read the run's TEMPFILE
 // the way the reports do. The sums are checked against a computation of the test's own.
 #include "tests/tables/fixture.h"
+#include "tests/tables_inventory/stock_postings.h"
 
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "platform/rt/error.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
+#include "postings/sales.h"
 #include "reports/listing/listing.h"
 #include "tables/inventory/bestseller.h"
 
@@ -32,6 +34,7 @@ struct Line {
     int32_t date = 0;
     double qty = 0;
     std::string vendor = {}, account = {}, description = {};
+    bool quoted = false, voided = false;  // on a quote, or on an invoice voided since
 };
 
 struct Row {
@@ -145,39 +148,63 @@ protected:
         g_reports = nullptr;
     }
 
+    // Items saved as the stock form saves new ones.
     static void add_stock(const std::vector<std::pair<std::string, std::string>>& items) {
-        fs::OPEN(STOCK);
         for (const auto& [no, part] : items) {
-            STO = {};
-            STO.StockNo = no;
-            STO.PartNo = part;
-            STO.RECORDNO = int32_t(fs::RECORDS(STOCK) + 1);
-            fs::ADD(STOCK);
-            ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
+            StockRecord s{};
+            s.StockNo = no;
+            s.PartNo = part;
+            ASSERT_TRUE(test_posting::add_stock_item(s)) << no;
         }
-        fs::CLOSE(STOCK);
     }
 
+    // The lines saved in their order on invoices of the customer C1 as the invoice form saves
+    // them, up to kPerInvoice consecutive lines an invoice (dated its first line's day), a quoted
+    // or void one alone on its own; each line keeps its own date.
+    static constexpr size_t kPerInvoice = 50;
     void add_lines(const std::vector<Line>& lines) {
-        fs::OPEN(DESCRIPTION);
-        fs::STREAM(DESCRIPTION);
-        for (const auto& l : lines) {
-            DEC = {};
-            DEC.RECORDNO = ++line_no_;
-            DEC.InvoiceNo = line_no_;
-            DEC.ItemNo = 1;
-            DEC.StockNo = l.stock;
-            DEC.Date = l.date;
-            DEC.QUANTITY = l.qty;
-            DEC.Vendor = l.vendor;
-            DEC.VENDORNO = l.account;
-            DEC.DESCRIPTION = l.description;
-            fs::ADD(DESCRIPTION);
-            ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
-            all_.push_back(l);
+        if (rt::CLIP(test_posting::customer_on_file("C1").CustomerNo).empty()) add_customers({{"C1", "Carter"}});
+        {
+            // One commit for the lot, as a day's saves would be many.
+            postings::sales::PostingFiles files;
+            ASSERT_TRUE(files.ok());
+            abc::Transaction tx(nullptr, postings::sales::posting_files());
+            ASSERT_TRUE(tx);
+            for (size_t i = 0; i < lines.size();) {
+                const bool alone = lines[i].quoted || lines[i].voided;
+                size_t end = i + 1;
+                while (!alone && end < lines.size() && end - i < kPerInvoice && !lines[end].quoted &&
+                       !lines[end].voided)
+                    ++end;
+                InvoiceRecord doc{};
+                doc.CustomerNo = "C1";
+                doc.SalesmanNo = "boss";
+                doc.Date = lines[i].date;
+                doc.Quotes = lines[i].quoted;
+                std::vector<DescriptionRecord> made;
+                for (size_t k = i; k < end; ++k) {
+                    const Line& l = lines[k];
+                    DescriptionRecord d{};
+                    d.ItemNo = int32_t(k - i + 1);
+                    d.StockNo = l.stock;
+                    d.Date = l.date;
+                    d.QUANTITY = l.qty;
+                    d.Vendor = l.vendor;
+                    d.VENDORNO = l.account;
+                    d.DESCRIPTION = l.description;
+                    made.push_back(d);
+                    all_.push_back(l);
+                }
+                const int32_t no = test_posting::post_invoice(doc, made);
+                ASSERT_NE(no, 0) << "the invoice of line " << i;
+                if (lines[i].voided) {
+                    ASSERT_FALSE(postings::sales::void_document(no, doc.Date, "boss")) << "invoice " << no;
+                }
+                i = end;
+            }
+            ASSERT_TRUE(tx.commit());
         }
-        fs::FLUSH(DESCRIPTION);
-        fs::CLOSE(DESCRIPTION);
+        stock_postings::expect_checked("the best sellers' invoices");
     }
 
     // The sums computed from the lines as written, independently of the process: one row per
@@ -233,7 +260,6 @@ protected:
     }
 
     Reports reports;
-    int32_t line_no_ = 0;
     std::vector<Line> all_;
 };
 
@@ -449,19 +475,9 @@ namespace {
 // Quotes and void invoices sold nothing: their lines are not counted. When the invoice file
 // cannot be read, which lines those are is unknown: the run says so and counts nothing.
 TEST_F(BestSeller, QuotesAndVoidInvoicesAreLeftOutAndAnUnreadableInvoiceFileStopsTheRun) {
-    add_lines({{"A-1", kStart, 1, "Sold", "", ""}, {"A-1", kStart, 10, "Quoted", "", ""}, {"A-1", kStart, 100, "Void", "", ""}});
-    fs::OPEN(INVOICE);
-    for (int32_t no : {1, 2, 3}) {
-        INV = {};
-        INV.InvoiceNo = no;
-        INV.RECORDNO = no;
-        INV.Date = kStart;
-        INV.Quotes = no == 2;
-        INV.VoidInvoice = no == 3;
-        fs::ADD(INVOICE);
-        ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
-    }
-    fs::CLOSE(INVOICE);
+    add_lines({{"A-1", kStart, 1, "Sold", "", ""},
+               {.stock = "A-1", .date = kStart, .qty = 10, .vendor = "Quoted", .quoted = true},
+               {.stock = "A-1", .date = kStart, .qty = 100, .vendor = "Void", .voided = true}});
     auto seen = run(data::Startup::BestSellers, kStart, kEnd);
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->rows, (std::vector<Row>{{"A-1", "PA1", "Sold", "", "", 1}}));

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "tests/tables_inventory/stock_fixture.h"
+#include "tests/tables_inventory/stock_postings.h"
 
 #include "platform/rt/error.h"
 #include "tables/inventory/inventory.h"
@@ -333,9 +334,8 @@ TEST_F(StockBrowse, ItemWindowsKeepToTheItemTheyWereOpenedFor) {
     for (const char* name : {"BRW:INVENTORYSPECIALITEM", "BRW:INVENTORYSERIALNO", "BRW:INVENTORYCUSTOMERHISTORY"})
         stand_in(name, [&seen, name = std::string(name)] {
             seen.push_back({name, rt::CLIP(GLO.STOCKNO), rt::CLIP(STO.StockNo), tables::call_argument(0)});
-            if (name == "BRW:INVENTORYSPECIALITEM") {  // a kit built meanwhile
-                STO.AmountInStock = 4;
-                ACCESS_STOCK->Update();
+            if (name == "BRW:INVENTORYSPECIALITEM") {  // a kit built meanwhile, counted as the mass change counts it
+                ASSERT_TRUE(test_posting::count_item("A1", 4));
             }
         });
     auto w = open_browse();

@@ -3,7 +3,9 @@
 #include <mutex>
 
 #include "tables/inventory/history.h"
+#include "tests/support/fixture_data.h"
 #include "tests/tables_inventory/side_files_fixture.h"
+#include "tests/tables_inventory/stock_postings.h"
 
 using namespace tables_test;
 using rt::ui::headless::Driven;
@@ -25,58 +27,62 @@ protected:
     void SetUp() override {
         SideFilesFixture::SetUp();
         add_customers({{"A100", "Adams", "Ann", "Acme"}, {"C300", "", "", "Crane Co"}});
-        rt::file::OPEN(DESCRIPTION);
-        int32_t n = 0;
+        // Invoices 11 to 14 of three X or one Y each at 5.00 (cost 2.00), saved as the invoice
+        // form saves them; X and Y are not stock items (the clerk kept them off the list).
         for (auto [stock, customer, invoice, date] : {std::tuple{"X", "A100", 11, 80010}, {"X", "C300", 12, 80020},
                                                       {"X", "A100", 13, 80030}, {"Y", "A100", 14, 80040}}) {
-            DEC = {};
-            DEC.RECORDNO = ++n;
-            DEC.InvoiceNo = invoice;
-            DEC.ItemNo = 1;
-            DEC.StockNo = stock;
-            DEC.CustomerNo = customer;
-            DEC.Date = date;
-            DEC.COST = 2;
-            DEC.PRICE = 5;
-            DEC.QUANTITY = 3;
-            rt::file::ADD(DESCRIPTION);
-            ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
+            InvoiceRecord doc{};
+            doc.InvoiceNo = invoice;
+            doc.CustomerNo = customer;
+            doc.SalesmanNo = "boss";
+            doc.Date = date;
+            std::vector<DescriptionRecord> lines(1);
+            lines[0].ItemNo = 1;
+            lines[0].StockNo = stock;
+            lines[0].COST = 2;
+            lines[0].PRICE = 5;
+            lines[0].QUANTITY = 3;
+            reports_fixture::post_invoice(doc, lines);
         }
-        rt::file::CLOSE(DESCRIPTION);
-        rt::file::OPEN(PURORDER);
-        for (auto [po, vendor] : {std::pair{501, "Vend B"}, {502, "Vend A"}}) {
-            PUR = {};
-            PUR.RECORDNO = po;
-            PUR.POrderNo = po;
-            PUR.Vendor = vendor;
-            PUR.DateRecveived = 80100;
-            rt::file::ADD(PURORDER);
-            ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
+        // Orders 501 and 502 of four at 2.00, received on one day, saved as the order form saves them.
+        add_vendors({"Vend A", "Vend B"});
+        for (auto [po, vendor, date, stocks] : {std::tuple{501, "Vend B", 80050, std::vector<std::string>{"X", "Y"}},
+                                                {502, "Vend A", 80060, std::vector<std::string>{"X"}}}) {
+            reports_fixture::reserve("PURORDER", "POrderNo", po);
+            PurOrderRecord order{};
+            order.POrderNo = po;
+            order.Vendor = vendor;
+            order.Date = date;
+            order.DateRecveived = 80100;
+            std::vector<PurDescriptionRecord> lines;
+            for (const auto& stock : stocks) {
+                PurDescriptionRecord l{};
+                l.StockNo = stock;
+                l.COST = 2;
+                l.QUANTITY = 4;
+                lines.push_back(l);
+            }
+            ASSERT_EQ(test_posting::post_order(order, lines), po);
         }
-        rt::file::CLOSE(PURORDER);
-        rt::file::OPEN(PURDESCRIPTION);
-        n = 0;
-        for (auto [stock, po, vendor, date] : {std::tuple{"X", 501, "Vend B", 80050}, {"X", 502, "Vend A", 80060},
-                                               {"Y", 501, "Vend B", 80050}}) {
-            PUD = {};
-            PUD.RECORDNO = ++n;
-            PUD.PurOrderNo = po;
-            PUD.ItemNo = n;
-            PUD.StockNo = stock;
-            PUD.Vendor = vendor;
-            PUD.Date = date;
-            PUD.COST = 2;
-            PUD.QUANTITY = 4;
-            rt::file::ADD(PURDESCRIPTION);
-            ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
-        }
-        rt::file::CLOSE(PURDESCRIPTION);
+        stock_postings::expect_checked("the history's invoices and orders");
         for (const char* r : {"PRN:INVENTORYSOLDHISTORYBYCUSTOMER", "PRN:INVENTORYSOLDHISTORYBYDATE",
                               "PRN:INVENTORYVENDORHISTORYBYVENDOR", "PRN:INVENTORYVENDORHISTORYBYDATE"})
             stand_in(r, [this, name = std::string(r)] {
                 std::lock_guard lk(m);
                 started.push_back(name + " " + rt::CLIP(GLO.STOCKNO));
             });
+    }
+
+    // Vendors as the vendor form saves them (running total 20 counting them).
+    void add_vendors(const std::vector<std::string>& names) {
+        ASSERT_EQ(ACCESS_VENDOR->Open(), abc::Level::Benign);
+        for (const auto& n : names) {
+            VEN = {};
+            VEN.Vendor = n;
+            ASSERT_EQ(ACCESS_VENDOR->Insert(), abc::Level::Benign);
+        }
+        ACCESS_VENDOR->Close();
+        store_count(totals::VendorCount, data::FileId::VENDOR);
     }
 
     void hide_cost() {

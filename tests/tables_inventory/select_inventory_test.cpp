@@ -4,6 +4,7 @@
 #include "platform/rt/print/page.h"
 #include "platform/rt/print/printer.h"
 #include "tests/tables_inventory/stock_fixture.h"
+#include "tests/tables_inventory/stock_postings.h"
 
 #include "data/globals/modes.h"
 #include "data/tags/tag_files.h"
@@ -122,38 +123,26 @@ TEST_F(StockSelection, CodesChooseCaptionTabFilterAndWhatPrintStarts) {
     EXPECT_EQ(GLO.SENDEMAIL, 0);
 }
 
-class StockRemoval : public StockSelection {
+class StockRemovalWithADriftedCount : public StockSelection {
 protected:
     void SetUp() override {
         StockSelection::SetUp();
-        add_items({{.no = "KIT", .on_hand = 1, .special = "S"}, {.no = "C1", .on_hand = 1}, {.no = "P2"}, {.no = "P3"}});
-        ASSERT_EQ(ACCESS_SPECIAL->Open(), abc::Level::Benign);
-        SPE = {};
-        ASSERT_EQ(ACCESS_SPECIAL->PrimeRecord(), abc::Level::Benign);
-        SPE.STOCKNO = "KIT";
-        SPE.STOCKNO1 = "C1";
-        SPE.AMOUNT = 2;
-        ASSERT_EQ(ACCESS_SPECIAL->Insert(), abc::Level::Benign);
-        ACCESS_SPECIAL->Close();
-        ASSERT_EQ(ACCESS_SERIALNO->Open(), abc::Level::Benign);
-        SEN = {};
-        ASSERT_EQ(ACCESS_SERIALNO->PrimeRecord(), abc::Level::Benign);
-        SEN.STOCKNO = "P2";
-        SEN.SERIALNO = "SN-1";
-        ASSERT_EQ(ACCESS_SERIALNO->Insert(), abc::Level::Benign);
-        ACCESS_SERIALNO->Close();
-        ASSERT_EQ(ACCESS_STSTREND->Open(), abc::Level::Benign);
-        STS = {};
-        ASSERT_EQ(ACCESS_STSTREND->PrimeRecord(), abc::Level::Benign);
-        STS.StockNo = "P2";
-        ASSERT_EQ(ACCESS_STSTREND->Insert(), abc::Level::Benign);
-        ACCESS_STSTREND->Close();
+        // C1's 3 less the 2 the one KIT on hand holds once its row is stored: 1 left.
+        add_items({{.no = "KIT", .on_hand = 1, .special = "S"}, {.no = "C1", .on_hand = 3}, {.no = "P2"}, {.no = "P3"}});
+        ASSERT_TRUE(test_posting::add_kit_row("KIT", "C1", 2));
+        ASSERT_EQ(item("C1")->AmountInStock, 1);
+        ASSERT_TRUE(test_posting::add_serial("P2", "SN-1"));
+        ASSERT_TRUE(stock_postings::receive_stock("P2", 1));
+        // Record 21 drifted, as a damaged folder holds it: the removal counts again. The check
+        // names that damage alone.
         ASSERT_EQ(ACCESS_TOTALINV->Open(), abc::Level::Benign);
         TOT.RECORDNO = totals::StockCount;
         ASSERT_EQ(ACCESS_TOTALINV->Fetch(TOT_RecordNo_Key), abc::Level::Benign);
-        TOT.TOTALITEMS = 9;  // drifted: the removal counts again
+        TOT.TOTALITEMS = 9;
         ASSERT_EQ(ACCESS_TOTALINV->Update(), abc::Level::Benign);
         ACCESS_TOTALINV->Close();
+        EXPECT_EQ(invariants::check_folder("data"),
+                  (std::vector<std::string>{"running total 21: counts 9 stock items, the stock file holds 4"}));
     }
     static int64_t records(rt::file::File& f, abc::FileManager* fm) {
         fm->Open();
@@ -163,7 +152,7 @@ protected:
     }
 };
 
-TEST_F(StockRemoval, DeleteRemovesTheTaggedItemsWithAllThatBelongsToThem) {
+TEST_F(StockRemovalWithADriftedCount, DeleteRemovesTheTaggedItemsWithAllThatBelongsToThem) {
     auto w = open(data::Startup::RemoveStock);
     ASSERT_TRUE(w);
     EXPECT_EQ(w.caption(), "Select Inventory Items to Delete...");
@@ -191,7 +180,7 @@ TEST_F(StockRemoval, DeleteRemovesTheTaggedItemsWithAllThatBelongsToThem) {
     EXPECT_EQ(tagged({"C1", "KIT", "P2", "P3"}), (Texts{"P3"}));
 }
 
-TEST_F(StockRemoval, OnlyWhoMayDeleteStockMayRemoveIt) {
+TEST_F(StockRemovalWithADriftedCount, OnlyWhoMayDeleteStockMayRemoveIt) {
     // The selection's Print right alone is not enough.
     log_in_user_with({{"Brw:GetInventoryPrintLableAllOnHand", 0b11}, {"Brw:Inventory", 0b0111}});
     auto w = open(data::Startup::RemoveStock);
@@ -210,7 +199,7 @@ TEST_F(StockRemoval, OnlyWhoMayDeleteStockMayRemoveIt) {
     EXPECT_EQ(records(STOCK, ACCESS_STOCK), 4);
 }
 
-TEST_F(StockRemoval, NothingTaggedOrNotConfirmedRemovesNothing) {
+TEST_F(StockRemovalWithADriftedCount, NothingTaggedOrNotConfirmedRemovesNothing) {
     ui->expect_message("Remove Inventory Records", rt::Button::Ok);
     rt::START(WIN_REMOVEINVENTORYRECORD);
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(5)));

@@ -4,6 +4,7 @@
 #include "tables/inventory/serials.h"
 #include "tests/support/posting.h"
 #include "tests/tables_inventory/side_files_fixture.h"
+#include "tests/tables_inventory/stock_postings.h"
 
 using namespace tables_test;
 using rt::ui::headless::Driven;
@@ -126,7 +127,21 @@ protected:
     }
 };
 
-TEST_F(SerialList, CountsAndCloseBringTheItemIntoLine) {
+// An older version kept a serial item's on hand apart from its numbers: SOLD kept 7 with its one
+// number sold, NONE 4 with none at all. The check names SOLD's (NONE has no numbers to hold its
+// figure to); the list's close brings every item into line.
+TEST_F(SerialList, CountsAndCloseBringAnOlderFoldersItemsIntoLine) {
+    for (auto [no, units] : {std::pair{"SOLD", 7.0}, {"NONE", 4.0}}) {
+        ACCESS_STOCK->Open();
+        STO = {};
+        STO.StockNo = no;
+        ASSERT_EQ(ACCESS_STOCK->Fetch(STO_StockNo_Key), abc::Level::Benign);
+        STO.AmountInStock = units;
+        ASSERT_EQ(ACCESS_STOCK->Update(), abc::Level::Benign);
+        ACCESS_STOCK->Close();
+    }
+    EXPECT_EQ(invariants::check_folder("data"),
+              (std::vector<std::string>{"stock SOLD: on hand 7, its serial numbers in stock 0"}));
     struct Case {
         const char* item;
         const char* available;
@@ -156,6 +171,17 @@ TEST_F(SerialList, CountsAndCloseBringTheItemIntoLine) {
 // another station posted meanwhile. The fixture's item keeps no count yet: the list counts it
 // once and the item keeps it from then on.
 TEST_F(SerialList, CountsFollowAnotherStationsChangeWhenTheWindowIsComeBackTo) {
+    // CAM as a folder converted from an older version holds it: no count kept yet.
+    ACCESS_STOCK->Open();
+    STO = {};
+    STO.StockNo = "CAM";
+    ASSERT_EQ(ACCESS_STOCK->Fetch(STO_StockNo_Key), abc::Level::Benign);
+    STO.SerialNoCounted = 0;
+    STO.SerialNoCount = 0;
+    STO.SerialNoInStock = 0;
+    ASSERT_EQ(ACCESS_STOCK->Update(), abc::Level::Benign);
+    ACCESS_STOCK->Close();
+    stock_postings::expect_checked("CAM keeping no count of its numbers");
     EXPECT_EQ(item("CAM").SerialNoCounted, 0);
     auto w = open("CAM");
     ASSERT_TRUE(w);

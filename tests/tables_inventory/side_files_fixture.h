@@ -1,6 +1,9 @@
 #pragma once
-// Stock items and their side files written straight to the data folder, and read back.
+// Stock items and their serial numbers saved as their forms save them (a sold number sold on an
+// invoice of its number and date), and read back.
+#include "tests/support/fixture_data.h"
 #include "tests/tables/fixture.h"
+#include "tests/tables_inventory/stock_postings.h"
 
 #include <functional>
 #include <map>
@@ -24,35 +27,31 @@ struct Item {
 
 struct Serial {
     std::string stock, serial;
-    uint8_t counter = 1;
+    uint8_t counter = 1;  // 0: out of stock, as the sale on `invoice` leaves it
     int32_t invoice = 0, date_sold = 0;
-};
-
-struct Component {
-    std::string kit, component;
-    double amount = 0, single_cost = 0, single_retail = 0;
-    std::string serial = {};
 };
 
 class SideFilesFixture : public TablesFixture {
 protected:
+    // A serial item's on hand is its numbers in stock, which add_serials adds; a back order is
+    // what a sale of more than the item had left (then counted back).
     void add_items(const std::vector<Item>& items) {
-        rt::file::OPEN(STOCK);
         for (const auto& i : items) {
-            STO = {};
-            STO.RECORDNO = int32_t(rt::file::RECORDS(STOCK) + 1);
-            STO.StockNo = i.no;
-            STO.AmountInStock = i.on_hand;
-            STO.AmountBackOrdered = i.back_ordered;
-            STO.Cost = i.cost;
-            STO.Retail = i.retail;
-            STO.SPECIALITEM = i.special;
-            STO.SerialNoHistory = i.serials;
-            STO.Description = i.description.empty() ? "Item " + i.no : i.description;
-            rt::file::ADD(STOCK);
-            ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
+            StockRecord s{};
+            s.StockNo = i.no;
+            s.AmountInStock = i.serials ? 0 : i.on_hand;
+            s.Cost = i.cost;
+            s.Retail = i.retail;
+            s.SPECIALITEM = i.special;
+            s.SerialNoHistory = i.serials;
+            s.Description = i.description.empty() ? "Item " + i.no : i.description;
+            ASSERT_TRUE(test_posting::add_stock_item(s)) << "stock " << i.no;
+            if (i.back_ordered > 0) {
+                add_buyer();
+                ASSERT_NE(stock_postings::leave_on_back_order(i.no, i.back_ordered, kBuyer), 0) << i.no;
+            }
         }
-        rt::file::CLOSE(STOCK);
+        stock_postings::expect_checked("the stock items");
     }
 
     // The stored item (cleared when it is not on file).
@@ -67,41 +66,44 @@ protected:
         return r;
     }
 
+    // Serial numbers added on their form; one sold (`invoice` given) then sold on that invoice,
+    // dated `date_sold`, as the invoice form sells it.
     void add_serials(const std::vector<Serial>& list) {
-        rt::file::OPEN(SERIALNO);
         for (const auto& s : list) {
+            ASSERT_TRUE(test_posting::add_serial(s.stock, s.serial)) << s.stock << " " << s.serial;
+            if (s.invoice != 0) {
+                add_buyer();
+                InvoiceRecord doc{};
+                doc.InvoiceNo = s.invoice;
+                doc.CustomerNo = kBuyer;
+                doc.SalesmanNo = "boss";
+                doc.Date = s.date_sold ? s.date_sold : rt::TODAY();
+                std::vector<DescriptionRecord> lines(1);
+                lines[0].ItemNo = 1;
+                lines[0].StockNo = s.stock;
+                lines[0].SERIALNO = s.serial;
+                lines[0].QUANTITY = 1;
+                lines[0].PRICE = 1;
+                reports_fixture::post_invoice(doc, lines);
+            }
+            rt::file::OPEN(SERIALNO);
             SEN = {};
-            SEN.RECORDNO = int32_t(rt::file::RECORDS(SERIALNO) + 1);
             SEN.STOCKNO = s.stock;
             SEN.SERIALNO = s.serial;
-            SEN.COUNTER = s.counter;
-            SEN.INVOICENO = s.invoice;
-            SEN.DATESOLD = s.date_sold;
-            rt::file::ADD(SERIALNO);
+            rt::file::GET(SERIALNO, SEN_StockNo_Key);
             ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
+            EXPECT_EQ(SEN.COUNTER, s.counter) << s.serial;
             serial_numbers_[s.serial] = SEN.RECORDNO;
+            rt::file::CLOSE(SERIALNO);
         }
-        rt::file::CLOSE(SERIALNO);
+        stock_postings::expect_checked("the serial numbers");
     }
 
-    void add_components(const std::vector<Component>& list) {
-        rt::file::OPEN(SPECIAL);
-        for (const auto& c : list) {
-            SPE = {};
-            SPE.RECORDNO = int32_t(rt::file::RECORDS(SPECIAL) + 1);
-            SPE.STOCKNO = c.kit;
-            SPE.STOCKNO1 = c.component;
-            SPE.DESCRIPTION = "Item " + c.component;
-            SPE.SERIALNO = c.serial;
-            SPE.AMOUNT = c.amount;
-            SPE.SINGLECOST = c.single_cost;
-            SPE.COST = c.single_cost * c.amount;
-            SPE.SINGLERETAIL = c.single_retail;
-            SPE.RETAIL = c.single_retail * c.amount;
-            rt::file::ADD(SPECIAL);
-            ASSERT_EQ(rt::ERRORCODE(), 0) << rt::ERROR();
-        }
-        rt::file::CLOSE(SPECIAL);
+    // The customer the fixture's sales are made to.
+    static constexpr const char* kBuyer = "S100";
+    void add_buyer() {
+        if (!rt::CLIP(test_posting::customer_on_file(kBuyer).CustomerNo).empty()) return;
+        add_customers({{kBuyer, "Sampson"}});
     }
 
     // The stored component rows of a kit.

@@ -2,6 +2,7 @@
 // and without average cost, special items (kits) and their components, the item states, the
 // picture, the categories, and what a save writes or leaves alone.
 #include "tests/tables/fixture.h"
+#include "tests/tables_inventory/stock_postings.h"
 
 #include <cmath>
 #include <limits>
@@ -71,32 +72,36 @@ protected:
         ACCESS_SETUP->Close();
     }
 
+    // Items as the stock form saves new ones: a serial item's on hand is the numbers added on its
+    // serial-number form, a back order what a sale short of stock left (then counted back).
     void add_items(const std::vector<Item>& items) {
-        ASSERT_EQ(ACCESS_STOCK->Open(), abc::Level::Benign);
         for (const auto& i : items) {
-            STO = {};
-            STO.StockNo = i.no;
-            STO.AmountInStock = i.on_hand;
-            STO.Cost = i.cost;
-            STO.SPECIALITEM = i.special;
-            STO.AmountBackOrdered = i.back_ordered;
-            STO.SerialNoHistory = i.serials;
-            STO.DoNotTrackStock = i.no_tracking;
-            STO.Catagory = i.category;
-            STO.SubCatagory = i.subcategory;
-            ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
+            StockRecord s{};
+            s.StockNo = i.no;
+            s.AmountInStock = i.serials ? 0 : i.on_hand;
+            s.Cost = i.cost;
+            s.SPECIALITEM = i.special;
+            s.SerialNoHistory = i.serials;
+            s.DoNotTrackStock = i.no_tracking;
+            s.Catagory = i.category;
+            s.SubCatagory = i.subcategory;
+            ASSERT_TRUE(test_posting::add_stock_item(s)) << "stock " << i.no;
+            if (i.serials) {
+                for (int k = 1; k <= int(i.on_hand); ++k)
+                    ASSERT_TRUE(test_posting::add_serial(i.no, i.no + "-" + std::to_string(k))) << i.no;
+            }
+            if (i.back_ordered > 0) {
+                if (rt::CLIP(test_posting::customer_on_file("C1").CustomerNo).empty()) add_customers({{"C1", "Carter"}});
+                ASSERT_NE(stock_postings::leave_on_back_order(i.no, i.back_ordered, "C1"), 0) << i.no;
+            }
         }
-        ACCESS_STOCK->Close();
+        stock_postings::expect_checked("the stock form tests' items");
     }
 
+    // A kit's component row as its form stores it (the kits on hand hold their components).
     void add_component(const std::string& kit, const std::string& part, double per_kit) {
-        ASSERT_EQ(ACCESS_SPECIAL->Open(), abc::Level::Benign);
-        SPE = {};
-        SPE.STOCKNO = kit;
-        SPE.STOCKNO1 = part;
-        SPE.AMOUNT = per_kit;
-        ASSERT_EQ(ACCESS_SPECIAL->Insert(), abc::Level::Benign);
-        ACCESS_SPECIAL->Close();
+        ASSERT_TRUE(test_posting::add_kit_row(kit, part, per_kit)) << kit << " " << part;
+        stock_postings::expect_checked("the kit row " + kit + " " + part);
     }
 
     StockRecord item(const std::string& no) {
@@ -429,7 +434,7 @@ TEST_F(StockForm, ASaveThatFailsWritesNothingAndTheNextWritesOnce) {
     ASSERT_TRUE(f.press("?OK"));
     ASSERT_TRUE(ui->wait_for([&] { return !ui->messages().empty(); }));
     EXPECT_EQ(item("P").AmountInStock, 10);
-    EXPECT_EQ(item_count(), 0);
+    EXPECT_EQ(item_count(), 2);  // A1 and P, as they were saved: the refused save counted none
     ASSERT_TRUE(f.type("?STO:STOCKNO", "K2"));
     ASSERT_TRUE(f.press("?OK"));
     ASSERT_TRUE(close(f));
@@ -439,7 +444,8 @@ TEST_F(StockForm, ASaveThatFailsWritesNothingAndTheNextWritesOnce) {
 }
 
 TEST_F(StockForm, ItemStatesFollowTheCheckBoxes) {
-    add_items({{"V1", 4, 1}, {"SN", 3, 1, "", 0, 1}, {"NT", 3, 1, "", 0, 0, 1}});
+    // V1 has 5 on back order from a sale; its words and its back-order mark are typed.
+    add_items({{"V1", 4, 1, "", 5}, {"SN", 3, 1, "", 0, 1}, {"NT", 3, 1, "", 0, 0, 1}});
     ASSERT_EQ(ACCESS_STOCK->Open(), abc::Level::Benign);
     STO.StockNo = "V1";
     ASSERT_EQ(ACCESS_STOCK->Fetch(STO_StockNo_Key), abc::Level::Benign);
@@ -447,7 +453,6 @@ TEST_F(StockForm, ItemStatesFollowTheCheckBoxes) {
     STO.Manufactur = "Maker";
     STO.PartNo = "P-1";
     STO.BackOrdered = 1;
-    STO.AmountBackOrdered = 5;
     ASSERT_EQ(ACCESS_STOCK->Update(), abc::Level::Benign);
     ACCESS_STOCK->Close();
 
@@ -537,14 +542,13 @@ TEST_F(StockForm, KitCostStoredMeanwhileIsTakenOverOtherChangesAreReported) {
 
 TEST_F(StockForm, ListsOfTheItemKeepWhatWasTyped) {
     add_items({{"S1", 2, 1}});
-    // The serial-number list stores the item's amount and serial mark as it closes.
+    // The serial-number list: seven numbers added as their form adds them, and as it closes the
+    // item's amount and serial mark settled by them (the form's unsaved item following).
     rt::register_procedure({"BRW:INVENTORYSERIALNO", "", "", [] {
-                                StockRecord mine = STO;
-                                STO.StockNo = rt::CLIP(mine.StockNo);
-                                ACCESS_STOCK->Fetch(STO_StockNo_Key);
-                                STO.AmountInStock = 7;
-                                STO.SerialNoHistory = 1;
-                                ACCESS_STOCK->Update();
+                                const std::string no = rt::CLIP(STO.StockNo);
+                                for (int k = 1; k <= 7; ++k)
+                                    if (!test_posting::add_serial(no, "N" + std::to_string(k))) return;
+                                if (postings::inventory::settle_serial_item(no, &STO)) return;
                                 GLOBALRESPONSE = abc::Response::Completed;
                             }});
     auto f = run_form("S1", abc::Request::Change);
@@ -707,14 +711,8 @@ TEST_F(StockForm, LabelPriceFollowsThePrices) {
 
 TEST_F(StockForm, DeleteAsksAndTakesTheReceiptsWithIt) {
     add_items({{"D1", 1, 1}});
-    ACCESS_STSTREND->Open();
-    STS = {};
-    STS.StockNo = "D1";
-    STS.AMOUNTRECEIVED = 1;
-    STS.DATERECEIVED = rt::TODAY();
-    STS.MONTH = rt::MONTH(rt::TODAY());
-    ASSERT_EQ(ACCESS_STSTREND->Insert(), abc::Level::Benign);
-    ACCESS_STSTREND->Close();
+    ASSERT_TRUE(stock_postings::receive_stock("D1", 1));
+    stock_postings::expect_checked("D1 received");
     for (int answer : {rt::Button::No, rt::Button::Yes}) {
         int response = 0;
         GLO.STOCKNO = "D1";
