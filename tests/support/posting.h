@@ -485,6 +485,29 @@ inline bool add_serial(const std::string& stock_no, const std::string& serial, c
     return ok;
 }
 
+// Many serial numbers of one item added (in stock) as add_serial adds each, in one transaction.
+inline bool add_serials(const std::string& stock_no, const std::vector<std::string>& serials) {
+    for (auto* m : {ACCESS_SERIALNO, ACCESS_STOCK}) m->Open();
+    bool ok = false;
+    {
+        abc::Transaction tx(nullptr, {&SERIALNO, &STOCK});
+        ok = bool(tx);
+        for (const std::string& serial : serials) {
+            if (!ok) break;
+            SEN = {};
+            SEN.COUNTER = 1;
+            SEN.STOCKNO = stock_no;
+            SEN.SERIALNO = serial;
+            ok = ACCESS_SERIALNO->TryInsert() == abc::Level::Benign;
+            const SerialNoRecord stored = SEN;
+            ok = ok && !postings::inventory::move_serial_row(nullptr, &stored);
+        }
+        ok = ok && tx.commit();
+    }
+    for (auto* m : {ACCESS_STOCK, ACCESS_SERIALNO}) m->Close();
+    return ok;
+}
+
 // A kit's component row stored as its form stores it: the row and the component's stock (the
 // kits on hand hold kits x the row's amount) in one transaction.
 inline bool add_kit_row(const std::string& kit, const std::string& component, double amount,

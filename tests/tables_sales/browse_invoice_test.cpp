@@ -323,23 +323,8 @@ TEST_F(InvoiceBrowse, DeleteAsksWhetherTheStockComesBack) {
         EXPECT_EQ(count(FileId::CREDIT), 0);
         EXPECT_NEAR(totals(totals::CreditMemos).TOTALDUE, memos.TOTALDUE - 7, 1e-9);
         EXPECT_EQ(totals(totals::CreditMemos).TOTALITEMS, memos.TOTALITEMS - 1);
-        // Put the goods back for the next case.
-        if (c.s1 != 5) {
-            ACCESS_STOCK->Open();
-            STO.StockNo = "S1";
-            ACCESS_STOCK->Fetch(STO_StockNo_Key);
-            STO.AmountInStock = 5;
-            ACCESS_STOCK->Update();
-            ACCESS_STOCK->Close();
-            ACCESS_SERIALNO->Open();
-            SEN.STOCKNO = "SER";
-            SEN.SERIALNO = "A1";
-            ACCESS_SERIALNO->Fetch(SEN_StockNo_Key);
-            SEN.COUNTER = 1;
-            SEN.INVOICENO = 0;
-            ACCESS_SERIALNO->Update();
-            ACCESS_SERIALNO->Close();
-        }
+        // Goods kept out are the clerk's to leave: the folder agrees with itself either way.
+        EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
     }
 }
 
@@ -358,29 +343,51 @@ TEST_F(InvoiceBrowse, RemovedCreditMemoLeavesTheTotalsOnce) {
     for (const Case c : {Case{today, false, false, 7, 1}, Case{today, true, false, 0, 1},
                          Case{today, true, true, 0, 1}, Case{0, false, false, 0, 0}, Case{today, false, true, 7, 1}}) {
         SCOPED_TRACE(testing::Message() << "date " << c.date << " void " << c.is_void << " by void " << c.by_void);
-        int32_t no = invoice({"C2"}, false);
-        ACCESS_CREDIT->Open();
-        CRE = {};
-        CRE.CreditMemoNo = no * 10;
-        CRE.INVOICENO = no;
-        CRE.CustomerNo = "C2";
-        CRE.Date = c.date;
-        CRE.VoidCreditMemo = c.is_void;
-        CRE.TotalDue = 7;
-        ASSERT_EQ(ACCESS_CREDIT->Insert(), abc::Level::Benign);
-        ACCESS_CREDIT->Close();
+        // A service invoice (105.00, no goods), and the memo against it: 7.00 to account as the
+        // memo form saves it (then voided as its browse voids it), or a number its form reserved
+        // and never saved.
+        const int32_t no = invoice({.customer = "C2", .service = true}, false);
+        ASSERT_EQ(lines(no), 1);
+        int32_t memo_no = 0;
+        if (c.date) {
+            CreditRecord memo{};
+            memo.INVOICENO = no;
+            memo.CustomerNo = "C2";
+            memo.LName = "Dale";
+            CrscriptionRecord credited{};
+            credited.QUANTITY = 1;
+            credited.PRICE = 7;
+            credited.DESCRIPTION = "Allowance";
+            std::vector<CrscriptionRecord> memo_lines{credited};
+            memo_no = test_posting::post_memo(memo, memo_lines);
+            ASSERT_NE(memo_no, 0);
+            ASSERT_DOUBLE_EQ(memo.TotalDue, 7);
+            if (c.is_void) { ASSERT_FALSE(postings::credits::void_credit_memo(memo_no, today, "boss")); }
+        } else {
+            memo_no = test_posting::reserve_memo();
+            ASSERT_NE(memo_no, 0);
+            ACCESS_CREDIT->Open();
+            CRE = {};
+            CRE.CreditMemoNo = memo_no;
+            ASSERT_EQ(ACCESS_CREDIT->Fetch(CRE_CreditMemoNo_Key), abc::Level::Benign);
+            CRE.INVOICENO = no;  // the invoice its form took
+            CRE.CustomerNo = "C2";
+            ASSERT_EQ(ACCESS_CREDIT->Update(), abc::Level::Benign);
+            ACCESS_CREDIT->Close();
+        }
         const TotalInvRecord all = totals(totals::CreditMemos), by_customer = totals(totals::CreditMemosWithCustomerNo),
                              by_rep = totals(totals::CreditMemosWithSalesman);
 
         EXPECT_FALSE(c.by_void ? void_invoice(no, today, "boss") : delete_invoice(no, true));
 
-        EXPECT_EQ(count(FileId::CREDIT, [&] { return CRE.CreditMemoNo == no * 10; }), 0);
+        EXPECT_EQ(count(FileId::CREDIT, [&] { return CRE.CreditMemoNo == memo_no; }), 0);
         EXPECT_NEAR(totals(totals::CreditMemos).TOTALDUE, all.TOTALDUE - c.due_drop, 1e-9);
         EXPECT_NEAR(totals(totals::CreditMemosWithCustomerNo).TOTALDUE, by_customer.TOTALDUE - c.due_drop, 1e-9);
         EXPECT_NEAR(totals(totals::CreditMemosWithSalesman).TOTALDUE, by_rep.TOTALDUE, 1e-9);  // holds no rep
         EXPECT_EQ(totals(totals::CreditMemos).TOTALITEMS, all.TOTALITEMS - c.count_drop);
         EXPECT_EQ(totals(totals::CreditMemosWithCustomerNo).TOTALITEMS, by_customer.TOTALITEMS - c.count_drop);
         EXPECT_EQ(totals(totals::CreditMemosWithSalesman).TOTALITEMS, by_rep.TOTALITEMS - c.count_drop);
+        EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
     }
 }
 

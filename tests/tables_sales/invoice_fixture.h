@@ -1,4 +1,5 @@
 #pragma once
+#include "tests/support/folder_invariants.h"
 #include "tests/support/posting.h"
 // The invoice windows' fixture: two customers, stock with serial numbers, documents saved through
 // the posting, and readers of the stock, serial numbers, balances, running totals and ledger rows
@@ -33,6 +34,7 @@ protected:
         stock("SER", 0, true);
         ASSERT_TRUE(test_posting::add_serial("SER", "A1"));
         ASSERT_TRUE(test_posting::add_serial("SER", "B2"));
+        ASSERT_EQ(invariants::describe(invariants::check_folder("data")), "") << "the invoice tests' folder";
     }
     void setup(const std::function<void()>& change) {
         ASSERT_EQ(ACCESS_SETUP->Open(), abc::Level::Benign);

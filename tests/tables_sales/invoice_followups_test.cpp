@@ -41,25 +41,30 @@ namespace {
 
 // The items a customer bought, opened for the customer in the caller's buffer.
 TEST_F(InvoiceBrowse, CustomerItemHistory) {
-    ACCESS_DESCRIPTION->Open();
+    // Each customer's invoice, saved as the invoice form saves it.
     const struct {
         const char* customer;
         const char* stock;
         const char* special;
         double cost, price;
-    } lines[] = {{"C1", "S1", "", 4, 10}, {"C1", "KIT", "S", 6, 20}, {"C2", "S1", "", 4, 11}};
-    for (const auto& l : lines) {
-        DEC = {};
-        DEC.InvoiceNo = 7;
-        DEC.CustomerNo = l.customer;
-        DEC.StockNo = l.stock;
-        DEC.SPECIALITEM = l.special;
-        DEC.COST = l.cost;
-        DEC.PRICE = l.price;
-        DEC.QUANTITY = 1;
-        ASSERT_EQ(ACCESS_DESCRIPTION->Insert(), abc::Level::Benign);
+    } bought[] = {{"C1", "S1", "", 4, 10}, {"C1", "KIT", "S", 6, 20}, {"C2", "S1", "", 4, 11}};
+    for (const char* customer : {"C1", "C2"}) {
+        InvoiceRecord doc{};
+        doc.CustomerNo = customer;
+        std::vector<DescriptionRecord> lines;
+        for (const auto& b : bought) {
+            if (std::string(b.customer) != customer) continue;
+            DescriptionRecord l{};
+            l.StockNo = b.stock;
+            l.SPECIALITEM = b.special;
+            l.COST = b.cost;
+            l.PRICE = b.price;
+            l.QUANTITY = 1;
+            lines.push_back(l);
+        }
+        ASSERT_NE(test_posting::post_invoice(doc, lines), 0) << customer;
     }
-    ACCESS_DESCRIPTION->Close();
+    ASSERT_EQ(invariants::describe(invariants::check_folder("data")), "");
     setup([] { SET.HIDECOST = 1; });
     auto open_for = [&](const std::string& no) {
         rt::START([no] {
@@ -363,13 +368,10 @@ protected:
         EXPECT_FALSE(save_document(doc).failure);
         return no;
     }
+    // The units that arrived counted in, as the mass stock change counts an item.
     void set_stock(const std::string& no, double on_hand) {
-        ACCESS_STOCK->Open();
-        STO.StockNo = no;
-        ASSERT_EQ(ACCESS_STOCK->Fetch(STO_StockNo_Key), abc::Level::Benign);
-        STO.AmountInStock = on_hand;
-        ASSERT_EQ(ACCESS_STOCK->Update(), abc::Level::Benign);
-        ACCESS_STOCK->Close();
+        ASSERT_TRUE(test_posting::count_item(no, on_hand)) << no;
+        ASSERT_EQ(invariants::describe(invariants::check_folder("data")), "") << "after counting " << no;
     }
     StockRecord item(const std::string& no) {
         ACCESS_STOCK->Open();

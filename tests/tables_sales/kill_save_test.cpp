@@ -159,18 +159,10 @@ TEST_F(KillSave, NoHalfPostedInvoice) {
         STO.AmountInStock = kOnHand;
         ASSERT_TRUE(test_posting::add_stock_item(STO));
     }
-    ASSERT_EQ(ACCESS_SERIALNO->Open(), abc::Level::Benign);
-    ASSERT_EQ(ACCESS_SERIALNO->UseFile(), abc::Level::Benign);
-    rt::file::STREAM(SERIALNO);  // written at once
-    for (int i = 1; i <= 1000; ++i) {
-        SEN = {};
-        SEN.STOCKNO = "SER";
-        SEN.SERIALNO = "K" + std::to_string(i);
-        SEN.COUNTER = 1;
-        ASSERT_EQ(ACCESS_SERIALNO->Insert(), abc::Level::Benign);
-    }
-    rt::file::FLUSH(SERIALNO);
-    ACCESS_SERIALNO->Close();
+    // The numbers the worker's invoices sell, added as the serial-number form adds them.
+    std::vector<std::string> serials;
+    for (int i = 1; i <= 1000; ++i) serials.push_back("K" + std::to_string(i));
+    ASSERT_TRUE(test_posting::add_serials("SER", serials));
     ASSERT_EQ(invariants::describe(invariants::check_folder("data")), "");
 
     const std::string here = std::filesystem::current_path().string();

@@ -26,7 +26,8 @@ protected:
     void SetUp() override {
         TablesFixture::SetUp();
         add_customers({{"C1", "Carter", "Cy"}});
-        for (auto [no, on_hand, serials] : {std::tuple{"S1", 5.0, 0}, std::tuple{"SER", 2.0, 1}}) {
+        // SER's on hand is its two numbers in stock, added below as their form adds them.
+        for (auto [no, on_hand, serials] : {std::tuple{"S1", 5.0, 0}, std::tuple{"SER", 0.0, 1}}) {
             STO = {};
             STO.StockNo = no;
             STO.AmountInStock = on_hand;
@@ -36,15 +37,8 @@ protected:
             STO.Description = std::string("Item ") + no;
             ASSERT_TRUE(test_posting::add_stock_item(STO));
         }
-        ACCESS_SERIALNO->Open();
-        for (const char* n : {"A1", "B2"}) {
-            SEN = {};
-            SEN.STOCKNO = "SER";
-            SEN.SERIALNO = n;
-            SEN.COUNTER = 1;
-            ASSERT_EQ(ACCESS_SERIALNO->Insert(), abc::Level::Benign);
-        }
-        ACCESS_SERIALNO->Close();
+        ASSERT_TRUE(test_posting::add_serials("SER", {"A1", "B2"}));
+        ASSERT_EQ(invariants::describe(invariants::check_folder("data")), "") << "the line form tests' folder";
         // Stand-ins for the pickers of the stock windows.
         rt::register_procedure({"BRW:GETINVENTORY", "", "", [] {
                                     STO.StockNo = "SER";
@@ -170,17 +164,11 @@ TEST_F(LineForm, TypedItemPickedSerialsAndShortfall) {
 // A line keeps every number tagged or none: more than it holds is refused with a message, the
 // line starts again, and nothing is sold.
 TEST_F(LineForm, MoreSerialNumbersThanALineHoldsAreRefusedWhole) {
-    ACCESS_SERIALNO->Open();
-    rt::file::STREAM(SERIALNO);
-    for (int i = 0; i < 600; ++i) {
-        SEN = {};
-        SEN.STOCKNO = "SER";
-        SEN.SERIALNO = "LONG-SERIAL-NUMBER-" + std::to_string(100000 + i) + "-XYZA";  // 30 characters
-        SEN.COUNTER = 1;
-        ASSERT_EQ(ACCESS_SERIALNO->Insert(), abc::Level::Benign);
-    }
-    rt::file::FLUSH(SERIALNO);
-    ACCESS_SERIALNO->Close();
+    std::vector<std::string> many;
+    for (int i = 0; i < 600; ++i)
+        many.push_back("LONG-SERIAL-NUMBER-" + std::to_string(100000 + i) + "-XYZA");  // 30 characters
+    ASSERT_TRUE(test_posting::add_serials("SER", many));
+    ASSERT_EQ(on_hand("SER"), 602);  // A1, B2 and the 600 added
     int32_t no = 0;
     auto f = open(no);
     ASSERT_TRUE(f);
@@ -195,7 +183,7 @@ TEST_F(LineForm, MoreSerialNumbersThanALineHoldsAreRefusedWhole) {
     ASSERT_TRUE(ui->wait_closed(f));
     ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(10)));
     EXPECT_TRUE(postings::sales::document_lines(no).empty());
-    EXPECT_EQ(on_hand("SER"), 2);
+    EXPECT_EQ(on_hand("SER"), 602);  // nothing sold
 }
 
 TEST_F(LineForm, DeclinedQuantityAndNoStockNumber) {

@@ -4,6 +4,8 @@
 
 #include "tables/sales/line_order.h"
 #include "postings/sales.h"
+#include "tests/support/folder_invariants.h"
+#include "tests/support/posting.h"
 
 using namespace tables_test;
 using namespace tables::sales;
@@ -13,27 +15,41 @@ namespace {
 
 class LineOrder : public TablesFixture {
 protected:
-    // Lines "A".."E" numbered 1.. on document 7, and one line of document 8.
-    void lines(int count) {
-        ASSERT_EQ(ACCESS_DESCRIPTION->Open(), abc::Level::Benign);
-        for (int i = 0; i < count; ++i) {
-            DEC = {};
-            DEC.InvoiceNo = 7;
-            DEC.StockNo = std::string(1, char('A' + i));
-            ASSERT_EQ(ACCESS_DESCRIPTION->Insert(), abc::Level::Benign);
-        }
-        DEC = {};
-        DEC.InvoiceNo = 8;
-        DEC.StockNo = "OTHER";
-        ASSERT_EQ(ACCESS_DESCRIPTION->Insert(), abc::Level::Benign);
-        ACCESS_DESCRIPTION->Close();
+    // Two documents being entered, their numbers reserved as their forms reserve them.
+    void SetUp() override {
+        TablesFixture::SetUp();
+        doc_ = test_posting::reserve_invoice();
+        other_ = test_posting::reserve_invoice();
+        ASSERT_NE(doc_, 0);
+        ASSERT_NE(other_, 0);
     }
-    // The stock numbers of document 7 in line order, with their numbers.
-    std::string order(int32_t doc = 7) {
+    // Lines "A".."E" numbered 1.. on the document, and one line of the other, stored as the line
+    // form stores them.
+    void lines(int count) {
+        auto add = [](int32_t doc, const std::string& item) {
+            DescriptionRecord l{};
+            l.InvoiceNo = doc;
+            l.StockNo = item;
+            l.DESCRIPTION = item;
+            l.Date = rt::TODAY();
+            ASSERT_FALSE(store_line(l, false)) << item;
+        };
+        for (int i = 0; i < count; ++i) add(doc_, std::string(1, char('A' + i)));
+        add(other_, "OTHER");
+        ASSERT_EQ(invariants::describe(invariants::check_folder("data")), "");
+    }
+    // Every line of both documents deleted as the line form deletes one.
+    void no_lines() {
+        for (int32_t doc : {doc_, other_})
+            for (const auto& l : document_lines(doc)) ASSERT_FALSE(delete_line(l.RECORDNO, false));
+    }
+    // The stock numbers of the document in line order, with their numbers.
+    std::string order(int32_t doc = 0) {
         std::string out;
-        for (const auto& l : document_lines(doc)) out += rt::CLIP(l.StockNo) + std::to_string(l.ItemNo);
+        for (const auto& l : document_lines(doc ? doc : doc_)) out += rt::CLIP(l.StockNo) + std::to_string(l.ItemNo);
         return out;
     }
+    int32_t doc_ = 0, other_ = 0;
 };
 
 TEST_F(LineOrder, MovesKeepNumbersContiguous) {
@@ -55,14 +71,11 @@ TEST_F(LineOrder, MovesKeepNumbersContiguous) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.count) + " lines, line " + std::to_string(c.item));
-        ASSERT_EQ(ACCESS_DESCRIPTION->Open(), abc::Level::Benign);
-        while (rt::file::SET(DESCRIPTION), ACCESS_DESCRIPTION->TryNext() == abc::Level::Benign)
-            rt::file::DELETE(DESCRIPTION);
-        ACCESS_DESCRIPTION->Close();
+        no_lines();
         lines(c.count);
-        EXPECT_EQ(move_document_line(7, c.item, c.move), c.moved_to);
+        EXPECT_EQ(move_document_line(doc_, c.item, c.move), c.moved_to);
         EXPECT_EQ(order(), c.after);
-        EXPECT_EQ(order(8), "OTHER1");
+        EXPECT_EQ(order(other_), "OTHER1");
         if (c.moved_to) { EXPECT_EQ(DEC.ItemNo, c.moved_to); }  // the buffer holds the moved line
     }
     EXPECT_TRUE(ui->messages().empty());
@@ -70,17 +83,13 @@ TEST_F(LineOrder, MovesKeepNumbersContiguous) {
 
 TEST_F(LineOrder, GapAfterADeletedLineCloses) {
     lines(5);
-    ASSERT_EQ(ACCESS_DESCRIPTION->Open(), abc::Level::Benign);
-    DEC = {};
-    DEC.RECORDNO = document_lines(7)[2].RECORDNO;
-    ASSERT_EQ(ACCESS_DESCRIPTION->Fetch(DEC_RecordNo_Key), abc::Level::Benign);
-    rt::file::DELETE(DESCRIPTION);
-    ACCESS_DESCRIPTION->Close();
-    EXPECT_TRUE(close_line_gap(7, 3));
+    ASSERT_FALSE(delete_line(document_lines(doc_)[2].RECORDNO, false));
+    EXPECT_EQ(order(), "A1B2D4E5");  // the gap the delete leaves
+    EXPECT_TRUE(close_line_gap(doc_, 3));
     EXPECT_EQ(order(), "A1B2D3E4");
-    EXPECT_EQ(order(8), "OTHER1");
+    EXPECT_EQ(order(other_), "OTHER1");
     // The last line deleted: nothing to renumber.
-    EXPECT_TRUE(close_line_gap(7, 5));
+    EXPECT_TRUE(close_line_gap(doc_, 5));
     EXPECT_EQ(order(), "A1B2D3E4");
 }
 

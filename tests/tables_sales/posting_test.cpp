@@ -3,6 +3,8 @@
 // credit left and the running totals equal what a computation of the test's own derives from
 // the stored documents and lines; a save that fails writes nothing.
 #include "tests/tables/fixture.h"
+#include "tests/support/folder_invariants.h"
+#include "tests/support/posting.h"
 
 #include <functional>
 #include <map>
@@ -12,6 +14,7 @@
 #include "platform/rt/date.h"
 #include "platform/rt/error.h"
 #include "platform/rt/strings.h"
+#include "postings/customers.h"
 #include "postings/sales.h"
 
 using namespace tables_test;
@@ -52,14 +55,13 @@ protected:
     void SetUp() override {
         TablesFixture::SetUp();
         add_customers({{"C1", "Carter", "Cy"}, {"C2", "Dale", "Di", "Dale Ltd"}});
-        set_customer("C1", 0, 500);
+        credit_limit("C1", 500);
         stock("S1", 5);
         stock("S2", 4);
         stock("SER", 3, true);
         stock("FREE", 10, false, true);  // not tracked
-        serial("SER", "A1");
-        serial("SER", "B2");
-        serial("SER", "C3");
+        ASSERT_TRUE(test_posting::add_serials("SER", {"A1", "B2", "C3"}));
+        ASSERT_EQ(invariants::describe(invariants::check_folder("data")), "") << "the posting tests' folder";
     }
     // Each test works as one station's thread, whose files close when it ends.
     void station(const std::function<void()>& work) {
@@ -71,36 +73,29 @@ protected:
             if (e.file().is_open()) ADD_FAILURE() << "left open: " << e.decl->label;
         TablesFixture::TearDown();
     }
-    void set_customer(const std::string& no, double balance, double limit) {
+    // The customer's credit limit typed on the customer form, its credit left following it.
+    void credit_limit(const std::string& no, double limit) {
         ACCESS_CUSTOMER->Open();
         CUS.CustomerNo = no;
         ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
-        CUS.Balance = balance;
         CUS.CreditLimit = limit;
-        CUS.CreditLeft = limit ? limit - balance : 0;
-        ACCESS_CUSTOMER->Update();
+        postings::customers::follow_credit_limit(CUS);
+        ASSERT_EQ(ACCESS_CUSTOMER->Update(), abc::Level::Benign);
         ACCESS_CUSTOMER->Close();
-        start_balance_[no] = balance;
     }
+    // A credit of the customer: a payment on account, as the payment form posts it.
+    void paid_ahead(const std::string& no, double amount) {
+        ASSERT_TRUE(test_posting::post_payment(0, no, amount)) << "payment on account of " << no;
+    }
+    // A serial item's on hand is the numbers added to it (add_serials), not a figure of its own.
     void stock(const std::string& no, double on_hand, bool serials = false, bool untracked = false) {
-        ACCESS_STOCK->Open();
         STO = {};
         STO.StockNo = no;
-        STO.AmountInStock = on_hand;
+        STO.AmountInStock = serials ? 0 : on_hand;
         STO.SerialNoHistory = serials;
         STO.DoNotTrackStock = untracked;
-        ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
-        ACCESS_STOCK->Close();
+        ASSERT_TRUE(test_posting::add_stock_item(STO));
         start_stock_[no] = on_hand;
-    }
-    void serial(const std::string& stock_no, const std::string& no) {
-        ACCESS_SERIALNO->Open();
-        SEN = {};
-        SEN.STOCKNO = stock_no;
-        SEN.SERIALNO = no;
-        SEN.COUNTER = 1;
-        ASSERT_EQ(ACCESS_SERIALNO->Insert(), abc::Level::Benign);
-        ACCESS_SERIALNO->Close();
     }
     // A number reserved as an open form reserves it.
     int32_t reserve() {
@@ -169,8 +164,9 @@ protected:
                 }
             EXPECT_EQ(s.COUNTER, is_sold ? 0 : 1) << s.SERIALNO;
         }
-        // Ledger: one charge row per posted invoice, for its total.
-        std::map<std::string, double> balance = start_balance_;
+        // Ledger: one charge row per posted invoice, for its total; the balance what the invoices
+        // charge less what was paid.
+        std::map<std::string, double> balance;
         for (const auto& [no, d] : docs) {
             int charges = 0;
             for (const auto& r : f.fin)
@@ -228,7 +224,7 @@ protected:
         return -999;
     }
 
-    std::map<std::string, double> start_stock_, start_balance_;
+    std::map<std::string, double> start_stock_;
 };
 
 TEST_F(Posting, AddChangeSecondSaveAndDelete) {
@@ -294,14 +290,12 @@ TEST_F(Posting, AddChangeSecondSaveAndDelete) {
 // what the line kept of it.
 TEST_F(Posting, AuctionItemGoesWithItsLastUnitAndComesBack) {
     station([&] {
-        ACCESS_STOCK->Open();
         STO = {};
         STO.StockNo = "LOT";
         STO.Description = "Brass clock";
         STO.AmountInStock = 2;
         STO.AuctionItem = 1;
-        ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
-        ACCESS_STOCK->Close();
+        ASSERT_TRUE(test_posting::add_stock_item(STO));
         auto item = [&]() -> std::optional<StockRecord> {
             for (const auto& s : files().sto)
                 if (rt::CLIP(s.StockNo) == "LOT") return s;
@@ -400,7 +394,7 @@ TEST_F(Posting, ReservedDocumentLinesFollowTheFormsStatus) {
 
 TEST_F(Posting, CreditAppliedAndPaymentsKept) {
     station([&] {
-        set_customer("C2", -50, 0);
+        paid_ahead("C2", 50);  // a balance of -50.00
         int32_t no = reserve();
         InvoiceRecord d = document(no, "C2", 100);  // total 105
         d.USECUSTOMERCREDIT = 1;
@@ -413,22 +407,8 @@ TEST_F(Posting, CreditAppliedAndPaymentsKept) {
     
         // A payment recorded by its own row (as the payment form does it) stays when the document
         // is saved again from a form that still shows the amount paid as it opened.
-        ACCESS_FINANCE->Open();
-        FIN = {};
-        FIN.InvoiceNo = no;
-        FIN.CustomerNo = "C2";
-        FIN.AmountPaid = 20;
-        FIN.AmountDue = -20;
-        ASSERT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
-        ACCESS_FINANCE->Close();
-        ACCESS_INVOICE->Open();
-        INV.InvoiceNo = no;
-        ASSERT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
-        INV.AmountPaid += 20;
-        ACCESS_INVOICE->Update();
-        ACCESS_INVOICE->Close();
-        set_customer("C2", 35, 0);
-        start_balance_["C2"] = -50;
+        ASSERT_TRUE(test_posting::post_payment(no, "C2", 20));
+        EXPECT_DOUBLE_EQ(balance("C2"), 35);  // 55 - 20
         InvoiceRecord bigger = document(no, "C2", 200);  // total 210
         bigger.USECUSTOMERCREDIT = 1;
         bigger.AMOUNTCUSTOMERCREDIT = 50;
@@ -440,20 +420,24 @@ TEST_F(Posting, CreditAppliedAndPaymentsKept) {
         expect_consistent();
     
         // Deleted, the charge goes and the credit is whole again; the payment received stays on
-        // the books as the customer's credit, on the account.
+        // the books as the customer's credit, on the account, beside the 50.00 paid ahead
+        // (-50 - 20 = -70).
         double kept = 0;
         ASSERT_FALSE(delete_document(no, true, &kept));
         EXPECT_DOUBLE_EQ(kept, 20);
         EXPECT_DOUBLE_EQ(balance("C2"), -70);
-        ASSERT_EQ(files().fin.size(), 1u);
-        EXPECT_EQ(files().fin[0].InvoiceNo, 0);
-        EXPECT_DOUBLE_EQ(files().fin[0].AmountPaid, 20);
+        std::multiset<double> on_account;
+        for (const auto& r : files().fin) {
+            EXPECT_EQ(r.InvoiceNo, 0);
+            on_account.insert(r.AmountPaid);
+        }
+        EXPECT_EQ(on_account, (std::multiset<double>{20, 50}));
     });
 }
 
 TEST_F(Posting, CreditLargerThanTheInvoice) {
     station([&] {
-        set_customer("C2", -150, 0);
+        paid_ahead("C2", 150);  // a balance of -150.00
         int32_t no = reserve();
         InvoiceRecord d = document(no, "C2", 100);
         d.USECUSTOMERCREDIT = 1;

@@ -2,6 +2,8 @@
 // voided through the window, checked against stock, serial numbers, ledger and balance.
 #include "tests/qtui/support.h"
 #include "tests/tables/fixture.h"
+#include "tests/support/folder_invariants.h"
+#include "tests/support/posting.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -26,12 +28,11 @@ protected:
         TablesFixture::SetUp();
         presenter();
         add_customers({{"C1", "Carter", "Cy"}});
-        ACCESS_STOCK->Open();
         STO = {};
         STO.StockNo = "S1";
         STO.AmountInStock = 5;
-        ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
-        ACCESS_STOCK->Close();
+        ASSERT_TRUE(test_posting::add_stock_item(STO));
+        ASSERT_EQ(invariants::describe(invariants::check_folder("data")), "");
     }
     void TearDown() override {
         presenter().close_all();
@@ -48,25 +49,20 @@ protected:
 };
 
 TEST_F(InvoiceBrowseQt, VoidThroughTheWindow) {
-    ACCESS_INVOICE->Open();
-    INV = {};
-    ASSERT_EQ(ACCESS_INVOICE->PrimeAutoInc(), abc::Level::Benign);  // the number a form reserves
-    ACCESS_INVOICE->Close();
+    // Two of S1 at 10.00, saved as the invoice form saves them: 20.00 owed.
     InvoiceRecord doc{};
-    doc.InvoiceNo = INV.InvoiceNo;
     doc.CustomerNo = "C1";
     doc.LName = "Carter";
     doc.Customer = "Carter, Cy";
-    doc.Date = rt::TODAY();
-    doc.RETAIL = doc.TOTALDISCOUNT = 20;
-    doc.TOTALDUE = doc.AmountOwed = 20;
-    ASSERT_FALSE(save_document(doc).failure);
     DescriptionRecord line{};
-    line.InvoiceNo = doc.InvoiceNo;
     line.StockNo = "S1";
     line.QUANTITY = 2;
-    line.Date = rt::TODAY();
-    ASSERT_FALSE(store_line(line, false));
+    line.PRICE = 10;
+    std::vector<DescriptionRecord> lines{line};
+    ASSERT_NE(test_posting::post_invoice(doc, lines), 0);
+    ASSERT_DOUBLE_EQ(doc.TOTALDUE, 20);
+    CUS.CustomerNo = "C1";
+    ASSERT_NEAR(fetch(ACCESS_CUSTOMER, CUS, CUS_CustomerNo_Key).Balance, 20, 1e-9);
     STO.StockNo = "S1";
     ASSERT_DOUBLE_EQ(fetch(ACCESS_STOCK, STO, STO_StockNo_Key).AmountInStock, 3);
 
@@ -95,6 +91,7 @@ TEST_F(InvoiceBrowseQt, VoidThroughTheWindow) {
     EXPECT_NEAR(fetch(ACCESS_CUSTOMER, CUS, CUS_CustomerNo_Key).Balance, 0, 1e-9);
     INV.InvoiceNo = doc.InvoiceNo;
     EXPECT_EQ(fetch(ACCESS_INVOICE, INV, INV_InvoiceNo_Key).VoidInvoice, 1);
+    EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // line form, saved; the stock and the customer's balance read back from the files.
 #include "tests/qtui/support.h"
 #include "tests/tables/fixture.h"
+#include "tests/support/folder_invariants.h"
+#include "tests/support/posting.h"
 
 #include <cstdlib>
 
@@ -41,13 +43,12 @@ protected:
         TablesFixture::SetUp();
         presenter();
         add_customers({{"C1", "Carter", "Cy"}});
-        ASSERT_EQ(ACCESS_STOCK->Open(), abc::Level::Benign);
         STO = {};
         STO.StockNo = "S1";
         STO.AmountInStock = 5;
         STO.Retail = 10;
-        ASSERT_EQ(ACCESS_STOCK->Insert(), abc::Level::Benign);
-        ACCESS_STOCK->Close();
+        ASSERT_TRUE(test_posting::add_stock_item(STO));
+        ASSERT_EQ(invariants::describe(invariants::check_folder("data")), "");
     }
     void TearDown() override {
         presenter().close_all();
@@ -98,6 +99,7 @@ TEST_F(InvoiceQt, EnterAndSaveAnInvoice) {
     ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
     EXPECT_EQ(CUS.Balance, 20);
     ACCESS_CUSTOMER->Close();
+    EXPECT_EQ(invariants::describe(invariants::check_folder("data")), "");
 }
 
 // The quantity typed for one line is that line's: the next line, in this invoice and the next,
