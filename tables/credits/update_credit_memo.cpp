@@ -362,9 +362,7 @@ protected:
     }
 
     // A new memo given up: its returned goods leave stock again, its lines and number go.
-    void GiveUp(int32_t no) override {
-        if (auto f = give_up_credit_memo(no, reserved_record_)) f->report();
-    }
+    bool GiveUp(int32_t no) override { return !failed(give_up_credit_memo(no, reserved_record_)); }
 
     // A saved document given up after its lines changed: its header as read when the form opened,
     // totalled from the lines as they now stand, posted again (refused as a save is when another

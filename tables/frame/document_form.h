@@ -16,7 +16,7 @@
 //       CreditMemoForm() : DocumentForm(memo_declaration(), &memo_history, CRE, CRS) {}
 //   protected:
 //       std::vector<form::Item> Declare() override { ... }
-//       void GiveUp(int32_t no) override { if (auto f = give_up_credit_memo(no, reserved_record_)) f->report(); }
+//       bool GiveUp(int32_t no) override { return !failed(give_up_credit_memo(no, reserved_record_)); }
 //       ...
 //   };
 #include <algorithm>
@@ -125,7 +125,9 @@ protected:
     virtual void LineDeleted() {}
     virtual void KindAccepted(int /*control*/) {}
     virtual void AfterSave() {}                 // a saved document's printout, mail, tags
-    virtual void GiveUp(int32_t /*number*/) {}  // a new document given up: what it posted taken back
+    // A new document given up: what it posted taken back. False when that was refused (and said):
+    // what it posted then stands, and the form stays open for the person to save it.
+    virtual bool GiveUp(int32_t /*number*/) { return true; }
     virtual void KeepLines() {}                 // a saved document given up after its lines changed
     virtual void HandBack() {}                  // the exchange variables as the form closes
     // The document as this form holds it (a new one's reservation), for its line forms' postings.
@@ -214,20 +216,25 @@ protected:
                 }
             }
         }
-        return FormFrame::TakeCloseEvent();
+        const abc::Level l = FormFrame::TakeCloseEvent();
+        if (l != abc::Level::Benign || !gives_up()) return l;
+        // Given up before the window goes, so that a refusal keeps it open: what the form posted
+        // (a return whose serial number another document sold since) cannot be taken back.
+        if (!GiveUp(reserved_)) {
+            Response = 0;
+            return abc::Level::Notify;
+        }
+        given_up();
+        return l;
     }
 
     abc::Level Kill() override {
         if (Response == abc::Response::Completed &&
             (Request == abc::Request::Insert || Request == abc::Request::Change))
             AfterSave();
-        if (Request == abc::Request::Insert && Response != abc::Response::Completed && reserved_ &&
-            number() == reserved_) {
+        if (gives_up()) {
             GiveUp(reserved_);
-            // The give-up deleted the reservation with what it posted, or found it another
-            // station's since (deleted there and given again, at the same place): the window's
-            // own cancel must not delete that record's header under its lines.
-            Primary->Me->Written(Primary->Me->ReservedPosition());
+            given_up();
         }
         // Each line form stored its line at once; what was typed in the header is given up, but the
         // document's totals, ledger row and balance must still follow the lines it now has.
@@ -238,6 +245,24 @@ protected:
         holds_instance_ = false;
         HandBack();
         return l;
+    }
+
+    // A posting's refusal said to the person; true when there was one.
+    static bool failed(const abc::Failure& f) {
+        if (f) f->report();
+        return f.has_value();
+    }
+    // A new document not saved, its reservation not given up yet.
+    bool gives_up() const {
+        return Request == abc::Request::Insert && Response != abc::Response::Completed && reserved_ && !given_up_ &&
+               number() == reserved_;
+    }
+    void given_up() {
+        given_up_ = true;
+        // The give-up deleted the reservation with what it posted, or found it another station's
+        // since (deleted there and given again, at the same place): the window's own cancel must
+        // not delete that record's header under its lines.
+        Primary->Me->Written(Primary->Me->ReservedPosition());
     }
 
     // ---- for the kind's rules ----
@@ -533,6 +558,7 @@ private:
     int32_t reserved_ = 0;
     int save_mode_ = 0;
     bool holds_instance_ = false;
+    bool given_up_ = false;  // the reservation given up as the window closed
     bool lines_changed_ = false;  // a line stored, deleted or moved since the form opened
 };
 

@@ -387,8 +387,8 @@ protected:
 
     // A new order given up: its lines' stock, its payments and everything it posted come
     // back, and the reserved number goes.
-    void GiveUp(int32_t no) override {
-        if (auto f = give_up_order(no, reserved_record_, as_read_.has_value(), new_items_to_drop(no))) f->report();
+    bool GiveUp(int32_t no) override {
+        return !failed(give_up_order(no, reserved_record_, as_read_.has_value(), new_items_to_drop(no)));
     }
 
     // A saved document given up after its lines changed: its header as read when the form opened,

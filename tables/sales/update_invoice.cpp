@@ -415,8 +415,8 @@ protected:
 
     // A new document given up: its lines' stock and serial numbers, its ledger rows and
     // any payment come back, and the reserved number goes.
-    void GiveUp(int32_t no) override {
-        if (auto f = give_up_document(no, reserved_record_, as_read_.has_value())) f->report();
+    bool GiveUp(int32_t no) override {
+        return !failed(give_up_document(no, reserved_record_, as_read_.has_value()));
     }
 
     // A saved document given up after its lines changed: its header as read when the form opened,

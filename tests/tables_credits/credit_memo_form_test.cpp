@@ -9,6 +9,7 @@
 #include "platform/rt/thread.h"
 #include "tables/credits/credit_windows.h"
 #include "tables/sales/invoice_commands.h"
+#include "tests/support/folder_invariants.h"
 
 using namespace credits_test;
 using rt::ui::headless::Driven;
@@ -340,6 +341,35 @@ TEST_F(CreditMemoForm, AGivenUpFillTakesTheGoodsOutAndSellsTheSerialAgain) {
     EXPECT_EQ(s.serials, sold.serials);
     EXPECT_EQ(s.memos, 0);
     EXPECT_EQ(s.lines, 0);
+}
+
+// A fill's returned serial number sold again at another station before the form is given up: the
+// return cannot be taken back, so Cancel says so and the form stays open with everything it
+// posted; the memo is then saved as it stands, and the check finds nothing new in the folder
+// (the fixture's stock items are stored without their count).
+TEST_F(CreditMemoForm, AGiveUpThatCannotTakeItsReturnBackKeepsTheFormOpen) {
+    const int32_t inv = invoice("C1", {{"S1", 2}, {"SER", 1, "A1"}});
+    const std::string at_start = invariants::describe(invariants::check_folder("data"));
+    auto w = open_new();
+    ASSERT_TRUE(w);
+    const int32_t no = int32_t(rt::to_number(w.text("?CRE:CREDITMEMONO")));
+    ui->expect_message("Pardon me...", rt::Button::Yes);
+    ASSERT_TRUE(w.type("?CRE:INVOICENO", std::to_string(inv)));
+    int32_t again = 0;
+    ASSERT_TRUE(rt::wait_thread(rt::START([&] { again = invoice("C2", {{"SER", 1, "A1"}}); }),
+                                std::chrono::seconds(10)));
+    ASSERT_NE(again, 0);
+    const State before = state();
+    const size_t shown = ui->messages().size();
+    ui->expect_message("Excuse me...", rt::Button::Ok);
+    ASSERT_TRUE(w.press("?CANCEL"));
+    ASSERT_TRUE(ui->wait_for([&] { return ui->messages().size() > shown; }, std::chrono::seconds(10)));
+    EXPECT_NE(ui->messages().back().request.text.find("A1"), std::string::npos) << ui->messages().back().request.text;
+    EXPECT_TRUE(w.is_open());
+    EXPECT_EQ(state(), before);
+    close(w, "?OK");
+    EXPECT_EQ(stored_memo(no).CreditMemoNo, no);
+    EXPECT_EQ(invariants::describe(invariants::check_folder("data")), at_start);
 }
 
 TEST_F(CreditMemoForm, AQuoteOrAnotherCustomersInvoiceIsNotTakenWithoutAsking) {

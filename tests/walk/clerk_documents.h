@@ -222,10 +222,24 @@ inline bool Clerk::memo_finish(Driven& form, Memo& m, const Memo* before) {
         memos_[m.no] = m;
         return true;
     };
+    // Given up with Cancel; a new memo whose give-up is refused (a serial number it returned was
+    // sold since at the other station: its return stands) stays open, and the clerk saves it.
+    auto give_up = [&](const char* why) {
+        said(std::string("(") + why + ")");
+        last_notices_.clear();
+        if (!press(form, "?CANCEL", {{"*", rt::Button::Yes}})) return false;
+        if (ui_->wait_closed(form, std::chrono::seconds(5))) return true;
+        if (before || last_notices_.empty()) return fail("the form " + form.caption() + " did not close on Cancel");
+        said("(its give-up refused: saved as it stands)");
+        memo_as_shown(form, m);
+        if (!press(form, "?OK", {{"*", rt::Button::No}})) return false;
+        if (!form.is_open()) return saved();
+        return fail("the memo form neither gave its memo up nor saved it");
+    };
     if (end < 7) {
         if (!press(form, "?OK", {{"*", rt::Button::No}})) return false;
         if (!form.is_open()) return saved();
-        return give_up_form(form);
+        return give_up("the save was refused");
     }
     if (end == 9) {
         const int answer = pick(std::vector<int>{rt::Button::Yes, rt::Button::No, rt::Button::Cancel});
@@ -237,7 +251,7 @@ inline bool Clerk::memo_finish(Driven& form, Memo& m, const Memo* before) {
         // unasked, given up.
         if (!form.is_open()) return answer == rt::Button::Yes && asked_to_save() ? saved() : true;
     }
-    return give_up_form(form, "given up");
+    return give_up("given up");
 }
 
 // Add or Copy: the customer typed first (a copy keeps its source's), then in the draw's order
