@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "checking/check.h"
 #include "data/tags/tag_files.h"
 #include "platform/abc/ini/ini.h"
 #include "platform/mail/mail.h"
 #include "tables/utilities/email_documents.h"
 #include "tests/mail/fake_smtp.h"
+#include "tests/support/fixture_data.h"
+#include "tests/support/posting.h"
 #include "tests/tables_utilities/mailers_fixture.h"
 
 using namespace mailers_test;
@@ -34,41 +37,49 @@ protected:
             SER.TOTALDUESTRING = "Total Due:";
             SER.TOTALCREDITSTRING = "Total Credit:";
             SER.SUBTOTALSTRING = "Sub Total:";
+            SER.DISCTOTALSTRING = "Disc Total:";
+            SER.PAIDSTRING = "Paid:";
         });
+        // Invoice 123: 2 x 10 + 5 = 25, paid 50 (owes -25); 124: 40, unpaid; 125: 3 x 5 = 15, unpaid.
         add_invoice(123, "C1", -25, {{"ABCDE", 2, 10}, {"12345678901234567890", 1, 5}});
         add_invoice(124, "C2", 40, {{"X", 1, 40}});
         add_invoice(125, "C3", 15, {{"Y", 3, 5}});
+        ASSERT_EQ(checking::describe(checking::check_folder("data")), "") << "the mailed invoices' folder";
         NEWTAG_(tags::TagInvoices);
     }
     struct Line {
         std::string stock;
-        double quantity, amount;
+        double quantity, price;
     };
+    // An invoice of untaxed lines as the invoice form saves it, then marked printed; `owed` is
+    // what it is left owing, the rest of its total paid as the payment form pays it (an owed
+    // below zero: paid beyond its total, a credit).
     void add_invoice(int32_t no, const std::string& customer, double owed, const std::vector<Line>& lines) {
+        reports_fixture::reserve("INVOICE", "InvoiceNo", no);
+        InvoiceRecord d{};
+        d.InvoiceNo = no;
+        d.CustomerNo = customer;
+        d.CURRENCYRATE = 1;
+        std::vector<DescriptionRecord> stored;
+        int item = 0;
+        for (const auto& l : lines) {
+            DescriptionRecord r{};
+            r.ItemNo = ++item;
+            r.StockNo = l.stock;
+            r.QUANTITY = l.quantity;
+            r.PRICE = l.price;
+            r.DESCRIPTION = "Line " + std::to_string(item);
+            stored.push_back(r);
+        }
+        ASSERT_EQ(test_posting::post_invoice(d, stored), no) << "invoice " << no;
+        if (d.TOTALDUE != owed) ASSERT_TRUE(test_posting::post_payment(no, customer, d.TOTALDUE - owed));
         ASSERT_EQ(ACCESS_INVOICE->Open(), abc::Level::Benign);
         INV = {};
         INV.InvoiceNo = no;
-        INV.CustomerNo = customer;
-        INV.AmountOwed = owed;
-        INV.RETAIL = owed < 0 ? -owed : owed;
-        INV.CURRENCYRATE = 1;
+        ASSERT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
         INV.PRINTED = "P";
-        rt::file::ADD(INVOICE);  // its own number: the file manager would number it
-        ASSERT_EQ(rt::ERRORCODE(), 0);
+        ASSERT_EQ(ACCESS_INVOICE->Update(), abc::Level::Benign);
         ACCESS_INVOICE->Close();
-        ASSERT_EQ(ACCESS_DESCRIPTION->Open(), abc::Level::Benign);
-        int item = 0;
-        for (const auto& l : lines) {
-            DEC = {};
-            DEC.InvoiceNo = no;
-            DEC.ItemNo = ++item;
-            DEC.StockNo = l.stock;
-            DEC.QUANTITY = l.quantity;
-            DEC.AMOUNT = l.amount;
-            DEC.DESCRIPTION = "Line " + std::to_string(item);
-            ASSERT_EQ(ACCESS_DESCRIPTION->Insert(), abc::Level::Benign);
-        }
-        ACCESS_DESCRIPTION->Close();
     }
     static InvoiceRecord invoice(int32_t no) {
         ACCESS_INVOICE->Open();
@@ -128,7 +139,10 @@ TEST_F(InvoiceMail, TheTextShowsTheInvoiceItsLinesAndACreditUnsigned) {
     // 15 blanks after a five-character stock number's 20-character field, 4 after a full one.
     EXPECT_NE(text.find("001       ABCDE" + std::string(15, ' ') + std::string(15, ' ')), std::string::npos) << text;
     EXPECT_NE(text.find("002       12345678901234567890    "), std::string::npos) << text;
-    EXPECT_NE(text.find("Sub Total:  25.00  State Tax: 0.00  Total Credit:  25.00\r\n"), std::string::npos) << text;
+    // 2 x 10 + 5 = 25, no discount taken off, 50 paid: 25 - 50 owed, a credit of 25.
+    EXPECT_NE(text.find("Sub Total:  25.00  Disc Total:  25.00  Paid:  50.00  State Tax: 0.00  Total Credit:  25.00\r\n"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(text.find("-25"), std::string::npos);
     EXPECT_NE(text.find("State Tax: "), std::string::npos);
 }
