@@ -346,28 +346,29 @@ TEST_F(InvoiceMail, PurchaseOrderGoesToItsVendorWithTheVendorsBlock) {
     VEN.City = "Springfield";
     ASSERT_EQ(ACCESS_VENDOR->Insert(), abc::Level::Benign);
     ACCESS_VENDOR->Close();
+    store_count(totals::VendorCount, data::FileId::VENDOR);  // as the vendor form counts it
+    // Order 42 as the order form saves it: 8 widgets at 10.00 and 5.00 shipping, 85.00 in all.
+    reports_fixture::reserve("PURORDER", "POrderNo", 42);
+    PurOrderRecord order{};
+    order.POrderNo = 42;
+    order.Vendor = "Widget Works";
+    order.CURRENCYRATE = 1;
+    order.SHIPPING = 5;
+    std::vector<PurDescriptionRecord> lines(1);
+    lines[0].ItemNo = 1;
+    lines[0].PARTNO = "WID-7";
+    lines[0].QUANTITY = 8;
+    lines[0].COST = 10;
+    lines[0].DESCRIPTION = "Widgets";
+    ASSERT_EQ(test_posting::post_order(order, lines), 42);
     ASSERT_EQ(ACCESS_PURORDER->Open(), abc::Level::Benign);
     PUR = {};
     PUR.POrderNo = 42;
-    PUR.Vendor = "Widget Works";
-    PUR.COST = 80;
-    PUR.SHIPPING = 5;
-    PUR.TOTALDUE = 85;
-    PUR.CURRENCYRATE = 1;
+    ASSERT_EQ(ACCESS_PURORDER->Fetch(PUR_POrderNo_Key), abc::Level::Benign);
     PUR.PRINTED = "P";
-    rt::file::ADD(PURORDER);
-    ASSERT_EQ(rt::ERRORCODE(), 0);
+    ASSERT_EQ(ACCESS_PURORDER->Update(), abc::Level::Benign);
     ACCESS_PURORDER->Close();
-    ASSERT_EQ(ACCESS_PURDESCRIPTION->Open(), abc::Level::Benign);
-    PUD = {};
-    PUD.PurOrderNo = 42;
-    PUD.ItemNo = 1;
-    PUD.PARTNO = "WID-7";
-    PUD.QUANTITY = 8;
-    PUD.AMOUNT = 80;
-    PUD.DESCRIPTION = "Widgets";
-    ASSERT_EQ(ACCESS_PURDESCRIPTION->Insert(), abc::Level::Benign);
-    ACCESS_PURDESCRIPTION->Close();
+    ASSERT_EQ(checking::describe(checking::check_folder("data")), "") << "order 42";
 
     GLO.PURCHASEORDERNO = 42;
     GLO.VENDOREMAILADDRESS = "orders@widget.test";
