@@ -243,6 +243,34 @@ inline bool post_payment(int32_t invoice_no, const std::string& customer, double
     return ok;
 }
 
+// A customer's initial balance, as the payment form stores a row marked "Initial Customer
+// Balance": the row (its amount due the new balance, kind "INIBAL") and the balance it adds.
+inline bool post_initial_balance(const std::string& customer, double amount, int32_t date = 0) {
+    FinanceRecord row{};
+    row.CustomerNo = customer;
+    row.Date = date ? date : rt::TODAY();
+    row.MONTH = rt::MONTH(row.Date);
+    row.Year = rt::YEAR(row.Date);
+    row.InitialBalance = 1;
+    postings::customers::set_row_amount(row, amount);
+    ACCESS_FINANCE->Open();
+    ACCESS_INVOICE->Open();
+    ACCESS_CUSTOMER->Open();
+    bool ok = false;
+    {
+        abc::Transaction tx(nullptr, {&FINANCE, &INVOICE, &CUSTOMER});
+        if (tx) {
+            FIN = row;
+            ok = !abc::insert(ACCESS_FINANCE) && (row = FIN, !postings::customers::apply_ledger_row(row, nullptr)) &&
+                 tx.commit();
+        }
+    }
+    ACCESS_CUSTOMER->Close();
+    ACCESS_INVOICE->Close();
+    ACCESS_FINANCE->Close();
+    return ok;
+}
+
 // A payment row changed to `amount`, or (amount < 0) deleted, as the payment form does.
 inline bool change_payment(int32_t record_no, double amount) {
     ACCESS_FINANCE->Open();

@@ -1,6 +1,7 @@
 // The customer browse driven the way a person uses it.
 #include "tests/tables/fixture.h"
 
+#include "checking/check.h"
 #include "platform/rt/procedures.h"
 #include "tables/customers/customers.h"
 
@@ -12,7 +13,7 @@ namespace {
 const std::vector<Customer> kCustomers = {
     {"A100", "Adams", "Ann", "Acme", 0.01, "NY", "Kings", "ann@acme.test", "www.acme.test"},
     {"B200", "Baker", "Bob", "Bolt", -0.01, "", "", "", ""},
-    {"C300", "Clark", "Cy", "Crane", 0.005, "OH", "", "cy@crane.test", "javascript:alert(1)"},
+    {"C300", "Clark", "Cy", "Crane", 0, "OH", "", "cy@crane.test", "javascript:alert(1)"},
     {"D400", "Dunn", "Di", "Delta", -2.5, "CA", "Marin", "", ""},
     {"E500", "Eden", "Eve", "Echo", 0, "", "", "", ""},
 };
@@ -29,6 +30,15 @@ protected:
         CUS.CustomerNo = no;
         ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
         CUS.FinancePresent = present;
+        ASSERT_EQ(ACCESS_CUSTOMER->Update(), abc::Level::Benign);
+        ACCESS_CUSTOMER->Close();
+    }
+    // An older file's balance of half a cent, which no ledger row makes: written as it stands.
+    static void older_file_balance(const std::string& no, double balance) {
+        ASSERT_EQ(ACCESS_CUSTOMER->Open(), abc::Level::Benign);
+        CUS.CustomerNo = no;
+        ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
+        CUS.Balance = balance;
         ASSERT_EQ(ACCESS_CUSTOMER->Update(), abc::Level::Benign);
         ACCESS_CUSTOMER->Close();
     }
@@ -84,6 +94,8 @@ TEST_F(CustomerBrowse, ShowsCustomersSearchesAndSortsByTab) {
 
 TEST_F(CustomerBrowse, RowColoursAndTheBalanceFollowTheCustomer) {
     add_customers(kCustomers);
+    older_file_balance("C300", 0.005);  // the check shows the half cent rounded
+    EXPECT_EQ(checking::describe(checking::check_folder("data")), "  customer C300: balance 0.01, its ledger 0.00\n");
     auto w = open_browse();
     ASSERT_TRUE(w);
     auto rows = w.rows("?LIST");
@@ -145,16 +157,10 @@ TEST_F(CustomerBrowse, EmailButtonWritesToTheHighlightedCustomer) {
 }
 
 TEST_F(CustomerBrowse, DeleteRecountsTheCustomersAndFinanceOpensTheLedger) {
-    add_customers(kCustomers);
-    ACCESS_CUSTOMER->Open();
-    CUS.CustomerNo = "A100";
-    ASSERT_EQ(ACCESS_CUSTOMER->Fetch(CUS_CustomerNo_Key), abc::Level::Benign);
-    CUS.FinancePresent = 1;
-    ASSERT_EQ(ACCESS_CUSTOMER->Update(), abc::Level::Benign);
-    ACCESS_CUSTOMER->Close();
+    add_customers(kCustomers);  // A100's balance is its initial balance row
     auto w = open_browse();
     ASSERT_TRUE(w);
-    ASSERT_TRUE(w.select_row("?LIST", 2));
+    ASSERT_TRUE(w.select_row("?LIST", 3));
     EXPECT_TRUE(w.disabled("?FINANCEBUTTON"));  // no ledger rows
     ASSERT_TRUE(w.select_row("?LIST", 5));  // the one customer owing nothing and owed nothing
     ui->expect_message("*", rt::Button::Yes);
@@ -172,8 +178,8 @@ TEST_F(CustomerBrowse, DeleteRecountsTheCustomersAndFinanceOpensTheLedger) {
     ASSERT_TRUE(w.press("?FINANCEBUTTON"));
     auto ledger = ui->wait_window("Browse Finance History of Ann Adams");
     ASSERT_TRUE(ledger);
-    EXPECT_TRUE(ledger.rows("?LIST").empty());
-    EXPECT_TRUE(ledger.disabled("?PRINTBUTTON"));
+    EXPECT_EQ(ledger.rows("?LIST").size(), 1u);  // the initial balance
+    EXPECT_FALSE(ledger.disabled("?PRINTBUTTON"));
     ASSERT_TRUE(ledger.press("?CLOSE"));
     ASSERT_TRUE(ui->wait_closed(ledger));
     EXPECT_EQ(w.selected("?LIST"), 1);

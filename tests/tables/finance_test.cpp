@@ -15,6 +15,7 @@
 #include "tables/customers/customers.h"
 #include "tables/sales/invoice_commands.h"
 #include "tables/sales/invoice_payments.h"
+#include "tests/support/fixture_data.h"
 #include "tests/support/folder_invariants.h"
 #include "tests/support/posting.h"
 
@@ -84,6 +85,38 @@ protected:
         l.DESCRIPTION = "Service";
         std::vector<DescriptionRecord> lines{l};
         return test_posting::post_invoice(d, lines);
+    }
+    // An invoice of `customer` numbered `no`, dated `date`, of one untaxed line of `total`, as the
+    // invoice form saves it.
+    static void numbered_invoice(int32_t no, const std::string& customer, int32_t date, double total) {
+        InvoiceRecord d{};
+        d.InvoiceNo = no;
+        d.CustomerNo = customer;
+        d.LName = customer == "A100" ? "Adams" : "Brown";
+        d.Date = date;
+        DescriptionRecord l{};
+        l.StockNo = "SVC";
+        l.QUANTITY = 1;
+        l.PRICE = total;
+        l.DESCRIPTION = "Service";
+        std::vector<DescriptionRecord> lines{l};
+        ASSERT_EQ(test_posting::post_invoice(d, lines), no) << "invoice " << no;
+    }
+    // A credit memo of `customer` numbered `no`, credited to the account, of one untaxed line of
+    // `total`, as the memo form saves it (its number reserved as the open form reserves it).
+    static void numbered_memo(int32_t no, const std::string& customer, int32_t date, double total) {
+        reports_fixture::reserve("CREDIT", "CreditMemoNo", no);
+        CreditRecord m{};
+        m.CreditMemoNo = no;
+        m.CustomerNo = customer;
+        m.Customer = customer;
+        m.Date = date;
+        std::vector<CrscriptionRecord> lines(1);
+        lines[0].STOCKNO = "SVC";
+        lines[0].QUANTITY = 1;
+        lines[0].PRICE = total;
+        lines[0].DESCRIPTION = "Returned service";
+        ASSERT_EQ(test_posting::post_memo(m, lines), no) << "credit memo " << no;
     }
     static double balance(const std::string& no) { return test_posting::customer_on_file(no).Balance; }
     static long ledger_rows() {
@@ -256,22 +289,15 @@ TEST_F(Ledger, DeleteThatFailsOnTheCustomerChangesNothing) {
 
 // Every tab keeps to the customer; its search entry locates on the key's next component.
 TEST_F(Ledger, SearchEntriesAndThumbLocateWithinTheCustomer) {
-    ASSERT_EQ(ACCESS_FINANCE->Open(), abc::Level::Benign);
-    struct Row {
-        const char* customer;
-        int32_t invoice, memo, date;
-    };
-    for (const Row& r : {Row{"A100", 110, 0, rt::DATE(1, 5, 2026)}, Row{"A100", 130, 0, rt::DATE(2, 10, 2026)},
-                         Row{"A100", 150, 0, rt::DATE(3, 15, 2026)}, Row{"A100", 0, 7, rt::DATE(4, 1, 2026)},
-                         Row{"A100", 0, 9, rt::DATE(4, 20, 2026)}, Row{"B200", 140, 8, rt::DATE(3, 1, 2026)}}) {
-        FIN = {};
-        FIN.CustomerNo = r.customer;
-        FIN.InvoiceNo = r.invoice;
-        FIN.CreditMemoNo = r.memo;
-        FIN.Date = r.date;
-        ASSERT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
-    }
-    ACCESS_FINANCE->Close();
+    // The invoices' and memos' rows as their forms post them, beside the fixture's invoice 120.
+    numbered_invoice(110, "A100", rt::DATE(1, 5, 2026), 10);
+    numbered_invoice(130, "A100", rt::DATE(2, 10, 2026), 10);
+    numbered_invoice(150, "A100", rt::DATE(3, 15, 2026), 10);
+    numbered_invoice(140, "B200", rt::DATE(3, 1, 2026), 10);
+    numbered_memo(7, "A100", rt::DATE(4, 1, 2026), 5);
+    numbered_memo(8, "B200", rt::DATE(3, 1, 2026), 5);
+    numbered_memo(9, "A100", rt::DATE(4, 20, 2026), 5);
+    folder_sound();
     auto w = open_ledger();
     ASSERT_TRUE(w);
     auto number = [](const std::string& s) { return int(rt::to_number(s)); };
@@ -304,21 +330,19 @@ TEST_F(Ledger, SearchEntriesAndThumbLocateWithinTheCustomer) {
 // A tab whose filter keeps few of a long ledger's rows (its credit memos, after two hundred
 // finance charges) opens without walking the rest, and its thumb still lands on its own rows.
 TEST_F(Ledger, ASparseTabsThumbLandsOnItsOwnRows) {
-    ASSERT_EQ(ACCESS_FINANCE->Open(), abc::Level::Benign);
-    rt::file::STREAM(FINANCE);
-    for (int i = 0; i < 200; ++i) {
-        FIN = domain::finance_charge_row("A100", 1.5, rt::TODAY() - 300 + i);
-        ASSERT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
+    // The charges booked as a statement run books them (in one transaction), the memos saved as
+    // the memo form saves them.
+    for (auto* m : {ACCESS_FINANCE, ACCESS_CUSTOMER}) ASSERT_EQ(m->Open(), abc::Level::Benign);
+    {
+        abc::Transaction tx(nullptr, {&FINANCE, &CUSTOMER});
+        ASSERT_TRUE(tx);
+        for (int i = 0; i < 200; ++i)
+            ASSERT_FALSE(postings::customers::book_finance_charge("A100", 1.5, rt::TODAY() - 300 + i));
+        ASSERT_TRUE(tx.commit());
     }
-    for (int32_t memo : {7, 9, 11}) {
-        FIN = {};
-        FIN.CustomerNo = "A100";
-        FIN.CreditMemoNo = memo;
-        FIN.Date = rt::TODAY();
-        ASSERT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
-    }
-    rt::file::FLUSH(FINANCE);
-    ACCESS_FINANCE->Close();
+    for (auto* m : {ACCESS_CUSTOMER, ACCESS_FINANCE}) m->Close();
+    for (int32_t memo : {7, 9, 11}) numbered_memo(memo, "A100", rt::TODAY(), 5);
+    folder_sound();
     auto w = open_ledger();
     ASSERT_TRUE(w);
     ASSERT_TRUE(w.choose_tab("?CURRENTTAB", 5));

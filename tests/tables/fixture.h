@@ -25,6 +25,7 @@
 #include "postings/posting.h"
 #include "tables/frame/calls.h"
 #include "tables/frame/startup.h"
+#include "tests/support/posting.h"
 
 namespace tables_test {
 
@@ -62,7 +63,7 @@ private:
 
 struct Customer {
     std::string no, last, first = {}, company = {};
-    double balance = 0;
+    double balance = 0;  // posted as an initial balance
     std::string state = {}, county = {}, email = {}, web = {};
 };
 
@@ -167,7 +168,6 @@ protected:
             CUS.FName = c.first;
             CUS.Customer = c.first.empty() ? c.last : c.last + ", " + c.first;
             CUS.Company = c.company;
-            CUS.Balance = c.balance;
             CUS.State = c.state;
             CUS.County = c.county;
             CUS.EmailAddress = c.email;
@@ -177,6 +177,11 @@ protected:
         rt::file::FLUSH(ACCESS_CUSTOMER->file());
         ACCESS_CUSTOMER->Close();
         store_count(totals::CustomerCount, data::FileId::CUSTOMER);
+        // A balance is the ledger's: an initial balance row posted as the payment form posts it.
+        for (const auto& c : list)
+            if (c.balance != 0) {
+                ASSERT_TRUE(test_posting::post_initial_balance(c.no, c.balance)) << "balance of " << c.no;
+            }
     }
 
     // The running total that counts the file's records, as the file's form keeps it.

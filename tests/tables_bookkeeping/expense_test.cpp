@@ -4,6 +4,8 @@
 
 #include <tuple>
 
+#include "checking/check.h"
+
 using namespace bookkeeping_test;
 
 namespace {
@@ -141,18 +143,18 @@ TEST_F(Expenses, OverdueExpensesAreRedLined) {
     SET.REDLINEBUSINESSEXPENSES = 1;
     ASSERT_EQ(ACCESS_SETUP->Update(), abc::Level::Benign);
     ACCESS_SETUP->Close();
-    ASSERT_EQ(ACCESS_ACCOUNT->Open(), abc::Level::Benign);
+    // Stored as the expense form stores them, record 17 with them.
     for (auto [desc, due, paid] : {std::tuple{"Due yesterday", rt::TODAY() - 1, 0}, std::tuple{"Paid", rt::TODAY() - 1, rt::TODAY()},
                                    std::tuple{"No due date", 0, 0}}) {
-        ACC = {};
-        ACC.Date = rt::TODAY() - 5;
-        ACC.Description = desc;
-        ACC.DisplayPaymentTerms = "Cash";
-        ACC.DateDue = due;
-        ACC.DATEPAID = paid;
-        ASSERT_EQ(ACCESS_ACCOUNT->Insert(), abc::Level::Benign);
+        AccountRecord expense{};
+        expense.Date = rt::TODAY() - 5;
+        expense.Description = desc;
+        expense.DisplayPaymentTerms = "Cash";
+        expense.DateDue = due;
+        expense.DATEPAID = paid;
+        ASSERT_TRUE(test_posting::post_expense(expense)) << desc;
     }
-    ACCESS_ACCOUNT->Close();
+    ASSERT_EQ(checking::describe(checking::check_folder("data")), "");
     auto w = open_expenses();
     ASSERT_TRUE(w);
     auto rows = w.rows("?LIST");

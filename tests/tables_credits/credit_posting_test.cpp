@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <set>
+#include <sstream>
 
+#include "checking/check.h"
 #include "platform/rt/error.h"
 
 using namespace credits_test;
@@ -34,6 +36,14 @@ protected:
         ACCESS_STOCK->Close();
     }
 
+    // The folder check's lines that name `what`.
+    static std::string check_lines_of(const std::string& what) {
+        std::istringstream all(checking::describe(checking::check_folder("data")));
+        std::string out;
+        for (std::string line; std::getline(all, line);)
+            if (line.find(what) != std::string::npos) out += line + "\n";
+        return out;
+    }
     int32_t filled(int32_t invoice_no, int* added = nullptr) {
         int32_t no = reserve_memo();
         EXPECT_FALSE(return_invoice_lines(no, invoice_no, rt::TODAY(), added));
@@ -340,6 +350,8 @@ TEST_F(CreditPosting, TakingAnEarlierReturnBackOutOwesAgainExactlyWhatItSettled)
         ASSERT_EQ(state().back_ordered.at(bo), 2);  // a return made now lowers nothing
         settled_as_before(l, 2);
         ASSERT_EQ(state().back_ordered.at(bo), 0);
+        // The older file's state, and the check names it: the item owes less than its lines.
+        EXPECT_EQ(check_lines_of("stock " + bo + ":"), "  stock " + bo + ": back ordered 0, its invoices' lines 2\n");
         if (std::string(c.name) == "memo voided") {
             CreditRecord m{};
             m.CreditMemoNo = l.CreditMemoNo;

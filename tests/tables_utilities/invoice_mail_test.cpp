@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "checking/check.h"
 #include "data/tags/tag_files.h"
 #include "platform/abc/ini/ini.h"
 #include "platform/mail/mail.h"
 #include "tables/utilities/email_documents.h"
 #include "tests/mail/fake_smtp.h"
+#include "tests/support/fixture_data.h"
+#include "tests/support/posting.h"
 #include "tests/tables_utilities/mailers_fixture.h"
 
 using namespace mailers_test;
@@ -34,41 +37,49 @@ protected:
             SER.TOTALDUESTRING = "Total Due:";
             SER.TOTALCREDITSTRING = "Total Credit:";
             SER.SUBTOTALSTRING = "Sub Total:";
+            SER.DISCTOTALSTRING = "Disc Total:";
+            SER.PAIDSTRING = "Paid:";
         });
+        // Invoice 123: 2 x 10 + 5 = 25, paid 50 (owes -25); 124: 40, unpaid; 125: 3 x 5 = 15, unpaid.
         add_invoice(123, "C1", -25, {{"ABCDE", 2, 10}, {"12345678901234567890", 1, 5}});
         add_invoice(124, "C2", 40, {{"X", 1, 40}});
         add_invoice(125, "C3", 15, {{"Y", 3, 5}});
+        ASSERT_EQ(checking::describe(checking::check_folder("data")), "") << "the mailed invoices' folder";
         NEWTAG_(tags::TagInvoices);
     }
     struct Line {
         std::string stock;
-        double quantity, amount;
+        double quantity, price;
     };
+    // An invoice of untaxed lines as the invoice form saves it, then marked printed; `owed` is
+    // what it is left owing, the rest of its total paid as the payment form pays it (an owed
+    // below zero: paid beyond its total, a credit).
     void add_invoice(int32_t no, const std::string& customer, double owed, const std::vector<Line>& lines) {
+        reports_fixture::reserve("INVOICE", "InvoiceNo", no);
+        InvoiceRecord d{};
+        d.InvoiceNo = no;
+        d.CustomerNo = customer;
+        d.CURRENCYRATE = 1;
+        std::vector<DescriptionRecord> stored;
+        int item = 0;
+        for (const auto& l : lines) {
+            DescriptionRecord r{};
+            r.ItemNo = ++item;
+            r.StockNo = l.stock;
+            r.QUANTITY = l.quantity;
+            r.PRICE = l.price;
+            r.DESCRIPTION = "Line " + std::to_string(item);
+            stored.push_back(r);
+        }
+        ASSERT_EQ(test_posting::post_invoice(d, stored), no) << "invoice " << no;
+        if (d.TOTALDUE != owed) ASSERT_TRUE(test_posting::post_payment(no, customer, d.TOTALDUE - owed));
         ASSERT_EQ(ACCESS_INVOICE->Open(), abc::Level::Benign);
         INV = {};
         INV.InvoiceNo = no;
-        INV.CustomerNo = customer;
-        INV.AmountOwed = owed;
-        INV.RETAIL = owed < 0 ? -owed : owed;
-        INV.CURRENCYRATE = 1;
+        ASSERT_EQ(ACCESS_INVOICE->Fetch(INV_InvoiceNo_Key), abc::Level::Benign);
         INV.PRINTED = "P";
-        rt::file::ADD(INVOICE);  // its own number: the file manager would number it
-        ASSERT_EQ(rt::ERRORCODE(), 0);
+        ASSERT_EQ(ACCESS_INVOICE->Update(), abc::Level::Benign);
         ACCESS_INVOICE->Close();
-        ASSERT_EQ(ACCESS_DESCRIPTION->Open(), abc::Level::Benign);
-        int item = 0;
-        for (const auto& l : lines) {
-            DEC = {};
-            DEC.InvoiceNo = no;
-            DEC.ItemNo = ++item;
-            DEC.StockNo = l.stock;
-            DEC.QUANTITY = l.quantity;
-            DEC.AMOUNT = l.amount;
-            DEC.DESCRIPTION = "Line " + std::to_string(item);
-            ASSERT_EQ(ACCESS_DESCRIPTION->Insert(), abc::Level::Benign);
-        }
-        ACCESS_DESCRIPTION->Close();
     }
     static InvoiceRecord invoice(int32_t no) {
         ACCESS_INVOICE->Open();
@@ -128,7 +139,10 @@ TEST_F(InvoiceMail, TheTextShowsTheInvoiceItsLinesAndACreditUnsigned) {
     // 15 blanks after a five-character stock number's 20-character field, 4 after a full one.
     EXPECT_NE(text.find("001       ABCDE" + std::string(15, ' ') + std::string(15, ' ')), std::string::npos) << text;
     EXPECT_NE(text.find("002       12345678901234567890    "), std::string::npos) << text;
-    EXPECT_NE(text.find("Sub Total:  25.00  State Tax: 0.00  Total Credit:  25.00\r\n"), std::string::npos) << text;
+    // 2 x 10 + 5 = 25, no discount taken off, 50 paid: 25 - 50 owed, a credit of 25.
+    EXPECT_NE(text.find("Sub Total:  25.00  Disc Total:  25.00  Paid:  50.00  State Tax: 0.00  Total Credit:  25.00\r\n"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(text.find("-25"), std::string::npos);
     EXPECT_NE(text.find("State Tax: "), std::string::npos);
 }
@@ -207,20 +221,31 @@ TEST_F(InvoiceMail, CreditMemoTextAndMailFollowTheirOwnLayout) {
         SET.EMAILCMMESSAGE = "Your credit.";
     });
     update_setrep([] { SER.CMGROUP2STRING = "Credit To"; });
+    // Memo 7 as the memo form saves it: 30 returned, 5 % tax 1.50, a restocking fee of 3.00:
+    // 30 + 1.50 - 3 = 28.50 credited.
+    reports_fixture::reserve("CREDIT", "CreditMemoNo", 7);
+    CreditRecord cre{};
+    cre.CreditMemoNo = 7;
+    cre.CustomerNo = "C3";
+    cre.CURRENCYRATE = 1;
+    cre.TAXRATE = 0.05;
+    std::vector<CrscriptionRecord> lines(1);
+    lines[0].STOCKNO = "R1";
+    lines[0].QUANTITY = 1;
+    lines[0].PRICE = 30;
+    lines[0].TAXABLE = 1;
+    lines[0].RESTOCKINGCHECK = 1;
+    lines[0].RESTOCKINGFEE = 3;
+    ASSERT_EQ(test_posting::post_memo(cre, lines), 7);
     ASSERT_EQ(ACCESS_CREDIT->Open(), abc::Level::Benign);
     CRE = {};
     CRE.CreditMemoNo = 7;
-    CRE.CustomerNo = "C3";
-    CRE.RETAIL = 30;
-    CRE.TAX = 1.5;
-    CRE.RESTOCKINGAMOUNT = 3;
-    CRE.TotalDue = 28.5;
-    CRE.CURRENCYRATE = 1;
+    ASSERT_EQ(ACCESS_CREDIT->Fetch(CRE_CreditMemoNo_Key), abc::Level::Benign);
     CRE.PRINTED = "P";
-    rt::file::ADD(CREDIT);
-    ASSERT_EQ(rt::ERRORCODE(), 0);
-    CreditRecord cre = CRE;
+    ASSERT_EQ(ACCESS_CREDIT->Update(), abc::Level::Benign);
+    cre = CRE;
     ACCESS_CREDIT->Close();
+    ASSERT_EQ(checking::describe(checking::check_folder("data")), "") << "memo 7";
     ACCESS_SETUP->Open();
     ACCESS_SETREP->Open();
     ACCESS_CRSCRIPTION->Open();
@@ -321,28 +346,29 @@ TEST_F(InvoiceMail, PurchaseOrderGoesToItsVendorWithTheVendorsBlock) {
     VEN.City = "Springfield";
     ASSERT_EQ(ACCESS_VENDOR->Insert(), abc::Level::Benign);
     ACCESS_VENDOR->Close();
+    store_count(totals::VendorCount, data::FileId::VENDOR);  // as the vendor form counts it
+    // Order 42 as the order form saves it: 8 widgets at 10.00 and 5.00 shipping, 85.00 in all.
+    reports_fixture::reserve("PURORDER", "POrderNo", 42);
+    PurOrderRecord order{};
+    order.POrderNo = 42;
+    order.Vendor = "Widget Works";
+    order.CURRENCYRATE = 1;
+    order.SHIPPING = 5;
+    std::vector<PurDescriptionRecord> lines(1);
+    lines[0].ItemNo = 1;
+    lines[0].PARTNO = "WID-7";
+    lines[0].QUANTITY = 8;
+    lines[0].COST = 10;
+    lines[0].DESCRIPTION = "Widgets";
+    ASSERT_EQ(test_posting::post_order(order, lines), 42);
     ASSERT_EQ(ACCESS_PURORDER->Open(), abc::Level::Benign);
     PUR = {};
     PUR.POrderNo = 42;
-    PUR.Vendor = "Widget Works";
-    PUR.COST = 80;
-    PUR.SHIPPING = 5;
-    PUR.TOTALDUE = 85;
-    PUR.CURRENCYRATE = 1;
+    ASSERT_EQ(ACCESS_PURORDER->Fetch(PUR_POrderNo_Key), abc::Level::Benign);
     PUR.PRINTED = "P";
-    rt::file::ADD(PURORDER);
-    ASSERT_EQ(rt::ERRORCODE(), 0);
+    ASSERT_EQ(ACCESS_PURORDER->Update(), abc::Level::Benign);
     ACCESS_PURORDER->Close();
-    ASSERT_EQ(ACCESS_PURDESCRIPTION->Open(), abc::Level::Benign);
-    PUD = {};
-    PUD.PurOrderNo = 42;
-    PUD.ItemNo = 1;
-    PUD.PARTNO = "WID-7";
-    PUD.QUANTITY = 8;
-    PUD.AMOUNT = 80;
-    PUD.DESCRIPTION = "Widgets";
-    ASSERT_EQ(ACCESS_PURDESCRIPTION->Insert(), abc::Level::Benign);
-    ACCESS_PURDESCRIPTION->Close();
+    ASSERT_EQ(checking::describe(checking::check_folder("data")), "") << "order 42";
 
     GLO.PURCHASEORDERNO = 42;
     GLO.VENDOREMAILADDRESS = "orders@widget.test";

@@ -3,11 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "checking/check.h"
+#include "domain/ledger.h"
 #include "platform/abc/ini/ini.h"
 #include "platform/mail/mail.h"
 #include "platform/rt/date.h"
 #include "tables/utilities/email_statement.h"
 #include "tests/mail/fake_smtp.h"
+#include "tests/support/fixture_data.h"
+#include "tests/support/posting.h"
 #include "tests/tables_utilities/mailers_fixture.h"
 
 using namespace mailers_test;
@@ -32,25 +36,40 @@ protected:
             SER.TOTALDUESTRING = "Total Due";
             SER.TOTALCREDITSTRING = "Total Credit";
         });
-        // C1 owes 80 from before the period and 50 within it; C3 is in credit before it.
-        add_row("C1", start_ - 10, 100, "", 100);
-        add_row("C1", start_ - 5, 0, "Cash", 20);
-        add_row("C1", start_ + 1, 123, "", 50);
-        add_row("C1", start_ + 2, 0, "CREDIT", 999);
-        add_row("C1", end_ + 1, 200, "", 70);  // the next statement's
-        add_row("C3", start_ - 3, 0, "Cash", 40);
+        // C1 owes 80 from before the period (invoice 100 less 20 paid) and 50 within it (invoice
+        // 123, paid by a credit of C1's: its CREDIT row moves no balance); C3 is in credit before
+        // it. The rows after the period (the fixture's initial balances, the payment that gives C1
+        // its credit, invoice 200) are the next statement's.
+        add_invoice(100, "C1", start_ - 10, 100);
+        ASSERT_TRUE(test_posting::post_payment(0, "C1", 20, start_ - 5));
+        ASSERT_TRUE(test_posting::post_payment(0, "C1", 400, end_ + 1));
+        add_invoice(123, "C1", start_ + 1, 50, 50);
+        add_invoice(200, "C1", end_ + 1, 70);
+        ASSERT_TRUE(test_posting::post_payment(0, "C3", 40, start_ - 3));
+        ASSERT_EQ(credit_rows("C1"), 1) << "invoice 123 spent no credit";
+        ASSERT_EQ(checking::describe(checking::check_folder("data")), "") << "the statements' folder";
     }
-    void add_row(const std::string& customer, int32_t date, int32_t invoice, const std::string& kind, double due) {
-        ASSERT_EQ(ACCESS_FINANCE->Open(), abc::Level::Benign);
-        FIN = {};
-        FIN.CustomerNo = customer;
-        FIN.Date = date;
-        FIN.InvoiceNo = invoice;
-        FIN.DisplayPaymentTerms = kind;
-        FIN.AmountDue = due;
-        FIN.INVOICETOTAL = invoice ? due : 0;
-        ASSERT_EQ(ACCESS_FINANCE->Insert(), abc::Level::Benign);
-        ACCESS_FINANCE->Close();
+    // An invoice of one untaxed line of `total` as the invoice form saves it, `credit` of it paid
+    // by the customer's credit.
+    static void add_invoice(int32_t no, const std::string& customer, int32_t date, double total, double credit = 0) {
+        reports_fixture::reserve("INVOICE", "InvoiceNo", no);
+        InvoiceRecord d{};
+        d.InvoiceNo = no;
+        d.CustomerNo = customer;
+        d.LName = "Archer";
+        d.Date = date;
+        d.SalesmanNo = "boss";
+        if (credit > 0) {
+            d.USECUSTOMERCREDIT = 1;
+            d.AMOUNTCUSTOMERCREDIT = credit;
+            d.AmountPaid = credit;
+        }
+        std::vector<DescriptionRecord> lines(1);
+        lines[0].StockNo = "SVC";
+        lines[0].QUANTITY = 1;
+        lines[0].PRICE = total;
+        lines[0].DESCRIPTION = "Service";
+        ASSERT_EQ(test_posting::post_invoice(d, lines), no) << "invoice " << no;
     }
     static std::string date_text(int32_t d) {
         char buf[16];
@@ -67,6 +86,15 @@ protected:
         EXPECT_TRUE(prompt.type("?GLO:ENDDATE", date_text(end_)));
         EXPECT_TRUE(prompt.press("?OK"));
         ASSERT_TRUE(rt::wait_all_threads(std::chrono::seconds(20)));
+    }
+    static int credit_rows(const std::string& customer) {
+        int n = 0;
+        ACCESS_FINANCE->Open();
+        rt::file::SET(FINANCE);
+        for (rt::file::NEXT(FINANCE); !rt::ERRORCODE(); rt::file::NEXT(FINANCE))
+            n += rt::CLIP(FIN.CustomerNo) == customer && domain::is_credit_row(FIN);
+        ACCESS_FINANCE->Close();
+        return n;
     }
     // The finance-charge rows of a customer: their amounts.
     static std::vector<double> charges(const std::string& customer) {
@@ -116,7 +144,8 @@ TEST_F(StatementMail, TheStatementShowsThePeriodAndChargesOnlyAnOwedBalance) {
     EXPECT_DOUBLE_EQ(st.total, 131.2);
     EXPECT_NE(st.text.find("00000123  0000000000"), std::string::npos) << st.text;  // invoice, then ten zeros
     EXPECT_EQ(st.text.find("00000200"), std::string::npos);  // after the period
-    EXPECT_EQ(st.text.find("999"), std::string::npos);       // a CREDIT row
+    // Invoice 123's CREDIT row (its number, the credit it spent) is not listed beside its charge.
+    EXPECT_EQ(st.text.find("00000123"), st.text.rfind("00000123")) << st.text;
     EXPECT_NE(st.text.find("Previous Balance: 80.00 Finance Charge: 1.20 Total Due: 131.20"), std::string::npos) << st.text;
     auto credit = statement("C3");
     EXPECT_DOUBLE_EQ(credit.charge, 0);  // no charge on a credit
