@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "checking/check.h"
+#include "checking/cents.h"
 #include "checking/receipts_and_counts.h"
 #include "checking/stock.h"
 #include "data/dictionary/serials.h"
@@ -685,6 +686,7 @@ void check_records(const Folder& f, std::vector<std::string>& out) {
     check_recurring(f, out);
     check_receipts(f, out);
     check_counts(f, out);
+    check_whole_cents(f, out);
 }
 
 }  // namespace checking

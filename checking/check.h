@@ -159,9 +159,9 @@ void check_records(const Folder& folder, std::vector<std::string>& out);
 // The violations as one text, a line each behind two spaces.
 std::string describe(const std::vector<std::string>& violations);
 
-// In a debug build, after a posting commits: the check of the data folder `data_folder`; the
-// violations it had not reported before in this process are written to standard error, each
-// behind "folder check: ". Nothing is changed.
+// After a posting commits (postings::check_after_commits): the check of the data folder
+// `data_folder`; the violations it had not reported before in this process are written to
+// standard error, each behind "folder check: " and the folder. Nothing is changed.
 void after_posting(const std::filesystem::path& data_folder);
 
 }  // namespace checking

@@ -1,12 +1,21 @@
 #include "postings/posting.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <string_view>
 
 #include "checking/check.h"
 #include "data/managers/writes.h"
+#include "platform/rt/file/commit_hook.h"
 #include "platform/rt/file/file.h"
 
 namespace postings {
+
+namespace {
+std::atomic<bool> g_checking{false};
+}
 
 using abc::Level;
 using data::FileId;
@@ -75,12 +84,44 @@ Failure line_of_held(const HeldDocument& held, int32_t line_document) {
     return abc::refusal("This line was deleted at another station since it was opened here: nothing was saved.");
 }
 
-void Posting::after_commit() const {
+namespace {
+
+// The folders of the committed files that are data files (a transaction over other files, a
+// station's or an export's, is none of the check's business).
+void check_committed(const std::vector<const rt::file::File*>& committed) {
+    std::set<std::filesystem::path> folders;
+    for (const rt::file::File* f : committed)
+        for (const data::FileEntry& e : data::all_files())
+            if (e.decl == &f->decl()) {
+                folders.insert(std::filesystem::path(f->open_path()).parent_path());
+                break;
+            }
+    for (const auto& folder : folders) checking::after_posting(folder);
+}
+
+bool on_from_start() {
 #ifndef NDEBUG
-    if (rt::file::in_transaction()) return;
-    checking::after_posting(std::filesystem::path(data::access(primary_)->file().disk_path()).parent_path());
+    return true;
+#else
+    const char* v = std::getenv("APP_CHECK_AFTER_COMMIT");
+    return v && *v && std::string_view(v) != "0";
 #endif
 }
+
+// Only ever switches it on: a test binary's own switch may run first.
+[[maybe_unused]] const bool g_started = [] {
+    if (on_from_start()) check_after_commits(true);
+    return true;
+}();
+
+}  // namespace
+
+void check_after_commits(bool on) {
+    rt::file::set_commit_hook(on ? &check_committed : nullptr);
+    g_checking = on;
+}
+
+bool checking_after_commits() { return g_checking; }
 
 Posting::~Posting() {
     tx_.reset();

@@ -117,6 +117,13 @@ Failure line_of_held(const HeldDocument& held, int32_t line_document);
 // This thread's instances of the files, for a transaction over them.
 std::vector<rt::file::File*> files_of(const std::vector<data::FileId>& ids);
 
+// The folder check after every posting: once the outermost transaction over data files commits,
+// each folder it wrote is checked (checking::after_posting). On in a debug build, and in any
+// build whose environment sets APP_CHECK_AFTER_COMMIT (not empty, not "0"); off otherwise.
+// Tests switch it themselves.
+void check_after_commits(bool on);
+bool checking_after_commits();
+
 class Posting {
 public:
     // `written` are opened and enrolled in the transaction, `read` only opened (the setup always
@@ -135,7 +142,6 @@ public:
         if (!open_ || !tx_ || !*tx_) return ended(data::failure_of(primary_));
         if (Failure f = body()) return ended(std::move(f));
         if (!tx_->commit()) return ended(data::failure_of(primary_));
-        after_commit();
         return ended(std::nullopt);
     }
 
@@ -151,7 +157,6 @@ private:
         coverage::frame_ended(!f);
         return f;
     }
-    void after_commit() const;  // a debug build checks the folder once the outermost transaction ends
     std::vector<abc::FileManager*> opened_;
     bool open_ = true;
     data::FileId primary_;

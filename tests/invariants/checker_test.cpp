@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
+#include <thread>
 
 #include "platform/rt/date.h"
 #include "platform/rt/numbers.h"
@@ -10,6 +12,7 @@
 #include "platform/rt/strings.h"
 #include "platform/rt/thread.h"
 #include "postings/credits.h"
+#include "postings/posting.h"
 #include "postings/sales.h"
 
 #include "tests/invariants/shop.h"
@@ -307,6 +310,33 @@ TEST_F(Checker, EachKindOfDamageIsFound) {
         {"a vendor left uncounted",
          [&] { damage<TotalInvRecord>(copy, TOTALINV_DECL, [](TotalInvRecord& t) { --t.TOTALITEMS; return t.RECORDNO == 20; }); },
          "running total 20: counts 0, its vendors 1"},
+        {"a total of more decimals than a cent",
+         [&] { damage<InvoiceRecord>(copy, INVOICE_DECL, [inv](InvoiceRecord& d) { d.TOTALDUE = 75.255; return d.InvoiceNo == inv; }); },
+         "invoice " + std::to_string(inv) + ": total 75.255 is not a whole number of cents"},
+        {"two figures of one memo off the cent, one line",
+         [&] { damage<CreditRecord>(copy, CREDIT_DECL, [mem](CreditRecord& m) { m.RETAIL = 10.001; m.TotalDue = 10.505; return m.CreditMemoNo == mem; }); },
+         "credit memo " + std::to_string(mem) + ": retail 10.001, total 10.505 are not whole numbers of cents"},
+        {"a line's amount off the cent",
+         [&] { damage<DescriptionRecord>(copy, DESCRIPTION_DECL, [inv](DescriptionRecord& l) { l.AMOUNT = 20.0049; return l.InvoiceNo == inv && l.StockNo == "S1"; }); },
+         ": amount 20.0049 is not a whole number of cents"},
+        {"a payment row off the cent",
+         [&] { damage<FinanceRecord>(copy, FINANCE_DECL, [&](FinanceRecord& r) { r.AmountPaid = 30.001; return payment(r); }); },
+         ": amount paid 30.001 is not a whole number of cents"},
+        {"a vendor ledger row off the cent",
+         [&] { damage<VenFinRecord>(copy, VENFIN_DECL, [](VenFinRecord& r) { r.AmountPaid += 0.004; return r.AmountPaid > 0.004; }); },
+         "vendor ledger row "},
+        {"a balance off the cent",
+         [&] { damage<CustomerRecord>(copy, CUSTOMER_DECL, [](CustomerRecord& c) { c.Balance = 75.255; return c.CustomerNo == "C2"; }); },
+         "customer C2: balance 75.255 is not a whole number of cents"},
+        {"a vendor's balance off the cent",
+         [&] { damage<VendorRecord>(copy, VENDOR_DECL, [](VendorRecord& v) { v.Balance = 0.125; return true; }); },
+         "vendor Acme Supply: balance 0.125 is not a whole number of cents"},
+        {"an order's amount owed off the cent",
+         [&] { damage<PurOrderRecord>(copy, PURORDER_DECL, [ord](PurOrderRecord& o) { o.AmountOwed = 10.0001; return o.POrderNo == ord; }); },
+         "purchase order " + std::to_string(ord) + ": amount owed 10.0001 is not a whole number of cents"},
+        {"a running total off the cent",
+         [&] { damage<TotalInvRecord>(copy, TOTALINV_DECL, [](TotalInvRecord& t) { t.TOTALDUE += 0.005; return t.RECORDNO == 1; }); },
+         "running total 1: TOTALDUE "},
         {"a file overwritten in its middle",
          [&] {
              const auto file = copy / invariants::detail::file_name(STOCK_DECL);
@@ -492,6 +522,56 @@ TEST_F(Checker, AfterAPostingEachNewFaultIsSaidOnce) {
     ASSERT_NE(said.find(line), std::string::npos) << said;
     EXPECT_EQ(said.find(line), said.rfind(line)) << said;
     EXPECT_EQ(said.rfind("folder check: ", 0), 0u) << said;
+}
+
+// A unit cost may carry more decimals than a cent (an average cost, a cost typed to a tenth of a
+// cent): only what it makes, rounded, is money.
+TEST_F(Checker, UnitCostsOfMoreDecimalsAreNoViolation) {
+    damage<DescriptionRecord>(copy, DESCRIPTION_DECL, [](DescriptionRecord& l) { l.COST = 5.0004; return l.StockNo == "S1"; });
+    damage<StockRecord>(copy, STOCK_DECL, [](StockRecord& s) { s.Cost = 3.14159; return true; });
+    damage<PurDescriptionRecord>(copy, PURDESCRIPTION_DECL, [](PurDescriptionRecord& l) { l.COST = 3.0004; return true; });
+    EXPECT_EQ(describe(check_folder(copy)), "");
+}
+
+// The check after every posting runs where the outermost transaction over data files commits: a
+// payment saved in a transaction of its own, as the payment form saves it, names the damage
+// planted before it, once; a transaction rolled back is not checked.
+TEST_F(Checker, TheCheckAfterEachCommitNamesNewFaultsAndSkipsARollback) {
+    const bool was = postings::checking_after_commits();
+    postings::check_after_commits(true);
+    damage<CustomerRecord>(data(), CUSTOMER_DECL, [](CustomerRecord& c) { c.Balance += 0.01; return c.CustomerNo == "C2"; });
+
+    // A write rolled back, in a transaction of its own thread.
+    testing::internal::CaptureStderr();
+    std::thread([&] {
+        CustomerRecord record{};
+        rt::file::File f(CUSTOMER_DECL, &record);
+        f.set_name((data() / invariants::detail::file_name(CUSTOMER_DECL)).string());
+        rt::file::OPEN(f);
+        rt::file::LOGOUT(1, {&f});
+        EXPECT_TRUE(rt::file::in_transaction());
+        rt::file::SET(f);
+        rt::file::NEXT(f);
+        record.Balance += 1;
+        rt::file::PUT(f);
+        rt::file::ROLLBACK();
+        rt::file::CLOSE(f);
+    }).join();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(test_posting::post_payment(invoice, "C1", 5));
+    ASSERT_TRUE(test_posting::post_payment(invoice, "C1", 1));
+    const std::string said = testing::internal::GetCapturedStderr();
+    postings::check_after_commits(was);
+    const std::string line = ": customer C2: balance ";
+    ASSERT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_EQ(said.find(line), said.rfind(line)) << said;
+    std::set<std::string> lines;
+    size_t count = 0;
+    for (size_t at = 0, end; (end = said.find('\n', at)) != std::string::npos; at = end + 1, ++count)
+        lines.insert(said.substr(at, end - at));
+    EXPECT_EQ(lines.size(), count) << said;  // each fault said once, though two commits followed it
 }
 
 // A folder that agrees with itself may still have lost what the clerk did.

@@ -204,11 +204,15 @@ TEST_F(SalesTest, OlderCostsOfMoreDecimalsAddAsStoredAndRoundOnceWherePrinted) {
                                      {{{"ItemNo", "1"}, {"StockNo", "OLD"}, {"QUANTITY", "1"}, {"PRICE", "20"},
                                        {"COST", "10"}, {"TAXABLE", "0"}}});
         reports_fixture::expect_checked("invoice " + no + " as saved");
-        reports_fixture::store("INVOICE", {{"InvoiceNo", no}, {"COST", "10.0045"}});
     }
-    // The check holds figures to the cent: a cost that rounds to the one its lines make is none
-    // of its violations, so the older costs leave the folder as sound as it was.
-    EXPECT_EQ(checking::describe(checking::check_folder("data")), "");
+    for (int n = 0; n < 3; ++n)
+        reports_fixture::store("INVOICE", {{"InvoiceNo", std::to_string(2001 + n)}, {"COST", "10.0045"}});
+    // A document's cost is money (its lines' costs, each rounded to the cent): the check names
+    // each older one, and nothing else of them.
+    EXPECT_EQ(checking::describe(checking::check_folder("data")),
+              "  invoice 2001: cost 10.0045 is not a whole number of cents\n"
+              "  invoice 2002: cost 10.0045 is not a whole number of cents\n"
+              "  invoice 2003: cost 10.0045 is not a whole number of cents\n");
     const struct {
         const char* member;
         const char* start;

@@ -1,12 +1,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <unordered_map>
 
 #include "platform/rt/error.h"
 #include "platform/rt/error_saying.h"
+#include "platform/rt/file/commit_hook.h"
 #include "platform/rt/file/native.h"
 #include "platform/rt/file/text.h"
 
@@ -25,6 +27,7 @@ thread_local std::unordered_map<const FileDecl*, File*> t_instances;
 // The thread's transaction. A plain pointer, readable by every destructor that runs when the
 // thread ends; the reaper below rolls back a transaction the thread left open.
 thread_local detail::MultiTx* t_tx = nullptr;
+std::atomic<CommitHook> g_commit_hook{nullptr};
 thread_local uint64_t t_tx_count = 0, t_tx_number = 0;
 
 struct TxReaper {
@@ -357,10 +360,17 @@ void COMMIT() {
     if (!t_tx) return SETERROR(err::NoTransaction);
     std::string name = t_tx->files().empty() ? std::string() : t_tx->files().front()->file.name();
     std::string detail;
+    const CommitHook hook = g_commit_hook.load(std::memory_order_relaxed);
+    std::vector<const File*> committed;
+    if (hook)
+        for (const detail::NativeFile* n : t_tx->files()) committed.push_back(&n->file);
     int code = t_tx->commit(detail);
     end_transaction();
-    if (code) SETERROR(code, name, detail);
+    if (code) return SETERROR(code, name, detail);
+    if (hook) hook(committed);
 }
+
+void set_commit_hook(CommitHook hook) { g_commit_hook.store(hook, std::memory_order_relaxed); }
 
 void ROLLBACK() {
     CLEARERROR();
