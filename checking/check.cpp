@@ -545,18 +545,23 @@ void check_totals(const Folder& f, std::vector<std::string>& out) {
             compare_total(t, w, "its business expenses", out);
         }
     }
-    // A numbered check recorded as a business expense has its expense, of its amount.
-    std::map<int32_t, const AccountRecord*> by_check;
+    // A numbered check recorded as a business expense has its expense: one paid by check, of its
+    // number and amount, as the check-book posting finds it. Others may name the same number (a
+    // deleted check's expense stays on file, an expense typed by hand may give it).
+    std::map<int32_t, std::vector<const AccountRecord*>> by_check;
     for (const auto& a : f.expenses)
-        if (a.CheckNo != 0) by_check[a.CheckNo] = &a;
+        if (a.CheckNo != 0 && rt::equal_nocase(clip(a.DisplayPaymentTerms), "Check")) by_check[a.CheckNo].push_back(&a);
     for (const auto& e : f.check_book) {
         if (e.VoidCheck || e.CheckNo == 0 || !e.AddToPO) continue;
         auto it = by_check.find(e.CheckNo);
-        if (it == by_check.end())
+        if (it == by_check.end()) {
             out.push_back("check " + no(e.CheckNo) + ": recorded as a business expense, which is not on file");
-        else if (cents(it->second->AmountPaid) != cents(e.Amount))
+            continue;
+        }
+        const auto& named = it->second;
+        if (std::none_of(named.begin(), named.end(), [&](const AccountRecord* a) { return cents(a->AmountPaid) == cents(e.Amount); }))
             out.push_back("check " + no(e.CheckNo) + ": of " + money(cents(e.Amount)) + ", its business expense " +
-                          money(cents(it->second->AmountPaid)));
+                          money(cents(named.front()->AmountPaid)));
     }
 }
 

@@ -126,6 +126,32 @@ TEST_F(CheckBook, ACheckRecordsOneExpenseThroughEveryChange) {
     }
 }
 
+// A check is paired with the expense it records, however many others name its number: one
+// left by a deleted check (its expense stays on file) or typed by hand after it.
+TEST_F(CheckBook, ACheckIsPairedWithItsOwnExpenseAmongThoseOfItsNumber) {
+    for (bool deleted_check : {true, false}) {
+        SCOPED_TRACE(deleted_check ? "renumbered onto a deleted check's number" : "an expense typed after it");
+        const int32_t base = deleted_check ? 1001 : 2001;
+        ChckBookRecord mine = check(base, 261.07, true);
+        ASSERT_TRUE(test_posting::post_check_entry(mine));
+        if (deleted_check) {
+            ChckBookRecord other = check(base + 3, 118.60, true);
+            ASSERT_TRUE(test_posting::post_check_entry(other));
+            remove(other.RECORDNO);
+            change(mine.RECORDNO, [&](ChckBookRecord& e) { e.CheckNo = base + 3; });
+        } else {
+            AccountRecord typed{};
+            typed.Date = rt::TODAY();
+            typed.Description = "Rent";
+            typed.DisplayPaymentTerms = "Check";
+            typed.CheckNo = base;
+            typed.AmountPaid = 118.60;
+            ASSERT_TRUE(test_posting::post_expense(typed));
+        }
+        EXPECT_EQ(describe(check_folder(data())), "");
+    }
+}
+
 // A second initial balance voided or deleted leaves the balance the first one and the entries
 // after it give.
 TEST_F(CheckBook, ASecondInitialBalanceTakenBackLeavesTheBalanceOfTheEntries) {

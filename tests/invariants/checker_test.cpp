@@ -290,6 +290,22 @@ TEST_F(Checker, EachKindOfDamageIsFound) {
              plant(copy, CHCKBOOK_DECL, e);
          },
          "check 101: recorded as a business expense, which is not on file"},
+        {"a check whose number's expenses are none of its amount",
+         [&] {
+             ChckBookRecord e{};
+             e.CheckNo = 101;
+             e.Amount = 12;
+             e.AddToPO = 1;
+             e.Date = rt::TODAY();
+             plant(copy, CHCKBOOK_DECL, e);
+             AccountRecord a{};
+             a.CheckNo = 101;
+             a.AmountPaid = 15;
+             a.DisplayPaymentTerms = "Check";
+             a.Date = rt::TODAY();
+             plant(copy, ACCOUNT_DECL, a);
+         },
+         "check 101: of 12.00, its business expense 15.00"},
         {"business expenses counted once too often",
          [&] { damage<TotalInvRecord>(copy, TOTALINV_DECL, [](TotalInvRecord& t) { ++t.TOTALITEMS; return t.RECORDNO == 17; }); },
          "running total 17: counts"},

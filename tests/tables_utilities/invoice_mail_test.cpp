@@ -72,7 +72,9 @@ protected:
             stored.push_back(r);
         }
         ASSERT_EQ(test_posting::post_invoice(d, stored), no) << "invoice " << no;
-        if (d.TOTALDUE != owed) ASSERT_TRUE(test_posting::post_payment(no, customer, d.TOTALDUE - owed));
+        if (d.TOTALDUE != owed) {
+            ASSERT_TRUE(test_posting::post_payment(no, customer, d.TOTALDUE - owed));
+        }
         ASSERT_EQ(ACCESS_INVOICE->Open(), abc::Level::Benign);
         INV = {};
         INV.InvoiceNo = no;

@@ -292,6 +292,8 @@ inline void Clerk::closed_out(bool everything, bool renumber, int32_t first_numb
         // The ledgers carried, the payment rows the clerk made there are gone.
         if (vendor) vendor_rows_.clear();
         std::erase_if(vendor_rows_, [](const VendorPaid& r) { return r.order != 0; });
+        // Those left stay on the ledger, but the expenses they recorded went with the year.
+        for (auto& r : vendor_rows_) r.expense = false;
         if (customers) on_account_.clear();
         recount_orders();
         if (customers)

@@ -607,4 +607,23 @@ TEST_F(FormsWalk, AMemoTurnedToTheInvoiceThatSoldItsNumberAgainLeavesItSoldToThe
     EXPECT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
 }
 
+// A payment on the vendor's account recording a business expense, then a closeout of today
+// that carries no vendor ledger (the clerk's order is gone): the row stays, its expense goes
+// with the year. Deleting the row afterwards takes back no expense.
+TEST_F(FormsWalk, AVendorRowKeptByACloseoutRecordsNoExpenseAfterIt) {
+    const std::vector<clerk::Step> steps = {
+        // Purchase Orders: a new order of Acme Supply, then deleted.
+        {clerk::Kind::NewOrder, 2967091931u, 4146368737u, 2545993508u},
+        {clerk::Kind::DeleteOrder, 1550134516u, 1743025600u, 2980393708u},
+        // Vendors > Finance: ?INSERT, order 0, 34.18, ?OK.
+        {clerk::Kind::VendorPayment, 475965538u, 3840075450u, 3567612237u},
+        // End of Year File Closeout: cut-off today.
+        {clerk::Kind::Closeout, 213645875u, 493719712u, 3161390334u},
+        // Vendors > Finance: row 1, ?DELETE, "Confirm Delete" Yes.
+        {clerk::Kind::VendorRow, 1964954471u, 3163076338u, 2238601628u},
+    };
+    const clerk::Outcome o = run(steps);
+    EXPECT_TRUE(o.ok) << invariants::describe(o.violations) << clerk::report(steps, o);
+}
+
 }  // namespace
