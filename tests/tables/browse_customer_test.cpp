@@ -94,8 +94,11 @@ TEST_F(CustomerBrowse, ShowsCustomersSearchesAndSortsByTab) {
 
 TEST_F(CustomerBrowse, RowColoursAndTheBalanceFollowTheCustomer) {
     add_customers(kCustomers);
-    older_file_balance("C300", 0.005);  // the check shows the half cent rounded
-    EXPECT_EQ(checking::describe(checking::check_folder("data")), "  customer C300: balance 0.01, its ledger 0.00\n");
+    // An older file's half cent: beside its ledger (shown rounded) and as no whole number of cents.
+    older_file_balance("C300", 0.005);
+    EXPECT_EQ(checking::describe(checking::check_folder("data")),
+              "  customer C300: balance 0.01, its ledger 0.00\n"
+              "  customer C300: balance 0.005 is not a whole number of cents\n");
     auto w = open_browse();
     ASSERT_TRUE(w);
     auto rows = w.rows("?LIST");
