@@ -8,6 +8,7 @@
 #include "platform/rt/date.h"
 #include "platform/rt/file/file.h"
 #include "platform/rt/procedures.h"
+#include "reports/listing/menu_places.h"
 #include "platform/rt/strings.h"
 
 #include <cstdlib>
@@ -267,12 +268,7 @@ void PRN_CREDITCARDPAYMENTLISTINGORDERID() { run(member(card_listings(), "PRN:CR
 
 namespace {
 const bool registered = [] {
-    const struct {
-        const char* name;
-        const char* menu;
-        const char* caption;
-        void (*run)();
-    } members[] = {
+    const MenuPlace members[] = {
         {"PRN:CUSTOMEROUTSTANDINGINVOICE", "Reports|Customers", "Outstanding Invoices", PRN_CUSTOMEROUTSTANDINGINVOICE},
         {"PRN:CUSTOMEROUTSTANDINGBALANCE", "Reports|Customers", "Outstanding Balances", PRN_CUSTOMEROUTSTANDINGBALANCE},
         {"PRN:CUSTOMERINVOICEAGING", "Reports|Customers", "Invoice Aging", PRN_CUSTOMERINVOICEAGING},
@@ -281,7 +277,7 @@ const bool registered = [] {
         {"PRN:CREDITCARDPAYMENTLISTINGBANK", "Reports|Card Payments", "By Bank", PRN_CREDITCARDPAYMENTLISTINGBANK},
         {"PRN:CREDITCARDPAYMENTLISTINGORDERID", "Reports|Card Payments", "By Order ID", PRN_CREDITCARDPAYMENTLISTINGORDERID},
     };
-    for (const auto& m : members) rt::register_procedure({m.name, m.menu, m.caption, m.run});
+    register_in_menus(members);
     return true;
 }();
 }  // namespace

@@ -5,6 +5,7 @@
 #include "data/globals/modes.h"
 #include "data/routines/win_routine.h"
 #include "platform/rt/procedures.h"
+#include "reports/listing/menu_places.h"
 #include "platform/rt/strings.h"
 
 namespace reports {
@@ -244,12 +245,7 @@ void PRN_VENDOREMAILLISTING() { run_member("PRN:VENDOREMAILLISTING"); }
 namespace {
 const bool registered = [] {
     // By name, without building the table: they register before the program's main runs.
-    const struct {
-        const char* name;
-        const char* menu;
-        const char* caption;
-        void (*run)();
-    } members[] = {
+    const MenuPlace members[] = {
         {"PRN:CUSTOMERNAMELISTING", "Reports|Customers", "Customers by Name", PRN_CUSTOMERNAMELISTING},
         {"PRN:CUSTOMERTELEPHONELISTING", "Reports|Customers", "Customers by Telephone", PRN_CUSTOMERTELEPHONELISTING},
         {"PRN:CUSTOMERZIPCODELISTING", "Reports|Customers", "Customers by Postal Code", PRN_CUSTOMERZIPCODELISTING},
@@ -261,7 +257,7 @@ const bool registered = [] {
         {"PRN:VENDORNAMELISTING", "Reports|Vendors", "Vendors by Name", PRN_VENDORNAMELISTING},
         {"PRN:VENDOREMAILLISTING", "Reports|Vendors", "Vendors by E-mail", PRN_VENDOREMAILLISTING},
     };
-    for (const auto& m : members) rt::register_procedure({m.name, m.menu, m.caption, m.run});
+    register_in_menus(members);
     return true;
 }();
 }  // namespace

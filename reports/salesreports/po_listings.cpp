@@ -7,7 +7,7 @@
 #include "data/tax/tax_system.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
-#include "reports/salesreports/menu_places.h"
+#include "reports/listing/menu_places.h"
 #include "reports/salesreports/sales_columns.h"
 
 namespace reports {

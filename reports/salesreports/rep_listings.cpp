@@ -14,7 +14,7 @@
 #include "platform/rt/picture.h"
 #include "platform/rt/procedures.h"
 #include "platform/rt/strings.h"
-#include "reports/salesreports/menu_places.h"
+#include "reports/listing/menu_places.h"
 #include "reports/salesreports/sales_columns.h"
 
 namespace reports {
